@@ -1,0 +1,68 @@
+// Program core: start-up, frame loop, modes, flow between levels, status lines and prompts.
+// Chief header of the grox module: the rules (world) and the data files come with it.
+#ifndef GROX_GROX_H
+#define GROX_GROX_H
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "files/files.h"
+#include "world/world.h"
+
+// ---- start-up and frame loop ---------------------------------------------------------
+
+extern int ilevel;                       // start level of F4
+extern int clevel;                       // level being replayed or played
+extern std::array<char, 20> playername;  // at most 16 bytes, bytes 16..19 always 0
+extern std::atomic<uint8_t> itimerflag;  // set by the timer thread each tick; merges
+extern std::atomic<int> killme;          // tells the timer thread to end
+extern void (*mode)();                   // current mode handler
+extern uint8_t playing;
+extern uint8_t randcount2;
+extern int mbuttons, mbuttons2;          // bit 0 button 1, bit 1 button 3
+extern int xpos, ypos, curx, cury;
+extern uint8_t needwhole, needtoptext, needbottomtext;
+extern std::array<char, 1024> temp;      // shared text scratch
+
+int groxmain(int argc, char** argv);     // the whole program
+int iterate();                           // one frame; 1 for Alt-X
+void itimerthread();
+void killithread();
+void waittick();                         // blocks until the next tick and consumes it
+void corereset();                        // core globals back to their start values
+
+// ---- modes and flow ----------------------------------------------------------------------
+
+void mode0();
+void mode1();
+void mode3();
+void initdemo();
+void startgame();
+void nextlevel(int passed);
+void samelevel();
+void endplay();
+void findlevel();
+void fadeout();
+void fadein();
+void paintmode3();
+void tomode3();
+
+// ---- status lines and prompts -----------------------------------------------------------
+
+extern std::array<char, 76> topwant, bottomwant;
+extern std::array<char, 72> toptext, bottomtext;
+extern int pty;
+
+void maketext();
+void dectime();
+void fixtext();
+void writestring(const char* text, int x, int y);
+void lefttext(const char* text);
+void centertext(const char* text);
+void query(char* s, int maxlen, const char* prompt);
+void getplayername();
+void remapkey(const char* desc, int* key, int row);
+void remapkeys();
+
+#endif

@@ -1,0 +1,68 @@
+// Data files: IFF ILBM pictures, the resource file, the directories and rc file, picture sets.
+// Every file is read and written byte by byte in its stated byte order; runs without a display.
+#ifndef GROX_FILES_H
+#define GROX_FILES_H
+
+#include <array>
+#include <cstdint>
+
+// ---- picture sets ---------------------------------------------------------------
+
+constexpr int picw = 320, pich = 200, picsize = picw * pich;
+
+struct gfxset {
+  std::array<uint8_t, 768> pal;     // RGB per colour index
+  std::array<uint8_t, 256> slots;   // shared colour slot per index used
+  uint8_t* pixels;                  // 320x200 indices, allocated once
+};
+extern std::array<gfxset, 4> gfxsets;   // 0 background, 1 hero, 2 enemy, 3 hidden enemy
+
+// ---- IFF ILBM -------------------------------------------------------------------
+
+extern uint8_t* picloc;                  // 64000-byte picture buffer of the reader
+extern std::array<uint8_t, 768> colormap;
+extern int bmw, bmh, depth;
+
+// Reads a picture (bare name, local directory first, then the library) into picloc/colormap.
+// Returns null on success, else one of the reader's messages.
+const char* doiff(const char* name);
+// Reads a picture from an exact path (the same decoder; used by doiff and the tools).
+const char* readiff(const char* path);
+// Writes an 8-plane ByteRun1 ILBM; row(dst, y) supplies row y. 0 ok, 1 cannot create.
+// The file appears only once complete (a failed write leaves any old file as it was).
+int writeiff(const char* path, int w, int h, void (*row)(uint8_t* dst, int y), const uint8_t* pal);
+// ByteRun1 encode one row of n bytes into out (room for n + n/128 + 1); returns bytes written.
+int pack(const uint8_t* in, int n, uint8_t* out);
+void savegfx();         // writes the set being edited to the local directory
+void capturescreen();   // writes the next free CAP%03d.lbm in the working directory
+
+// ---- resource file --------------------------------------------------------------
+
+constexpr int maxresources = 512;
+int getresource(int n, uint8_t* dst, int max);
+int putresource(int n, const uint8_t* data, int len);
+
+// ---- directories and rc file ----------------------------------------------------
+
+using pathname = std::array<char, 256>;
+extern pathname libname, localname, localdirname, rcname, resourcename;
+extern pathname gfxname0, gfxname1, gfxname2, gfxname3;
+extern std::array<char*, 4> gfxnames;
+extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
+
+void finddata();                     // fills the paths; first start creates ~/.groxer; exits 1 on failure
+void getconfig();                    // reads the rc file
+void makercname(char* dst);          // dst of 256 bytes
+int makercfile(const char* path);    // 1 written, 0 not
+void setint(const char* value, void* dst);
+void setstring(const char* value, void* dst);
+int dupfile(const char* src, const char* dst);
+void remslash(char* path);
+const char* getgfx(int set);         // loads a picture set; null or a message
+// Joins parts with "/" into dst (256 bytes); 0 when the result would not fit.
+int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
+
+// Sets the rc keys and picture names to their defaults and forgets the paths.
+void filesreset();
+
+#endif

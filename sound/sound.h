@@ -1,0 +1,33 @@
+// Sound: the client of the sound server and the game's sound hooks.
+// Without a device name (GROXER_SOUND unset or empty) no process starts and every request is dropped.
+#ifndef GROX_SOUND_H
+#define GROX_SOUND_H
+
+#include <array>
+#include <cstdint>
+
+// game sound numbers
+constexpr int sfall = 0, sdig = 1, spickup = 2, sleveldone = 3, sdeath = 4;
+
+extern std::array<char, 256> unixSoundDev;
+extern int audioOK;
+extern int soundfd;
+extern int child;
+extern std::array<uint8_t, 19> sound_flags;
+
+void init_sound();            // start-up, after the window, before the rc file
+int play_sound(int request);
+void maybe_play_sound(int n);
+void sound_completed(int n);
+void kill_sound();
+int test_sound();
+
+// game hooks
+int makesound(int n);
+void stopsound(int n);
+void quiet();
+void waitsound();
+
+void soundreset();
+
+#endif

@@ -1,0 +1,208 @@
+// Game world and rules: level grid, entities and sprites, movement and movies, hero, enemies.
+// Runs without a display: every drawing call it makes is harmless while no window is open.
+#ifndef GROX_WORLD_H
+#define GROX_WORLD_H
+
+#include <array>
+#include <cstdint>
+
+// ---- level grid -------------------------------------------------------------
+
+constexpr int gridw = 28;                 // bytes per grid row (24 playable + 4 border)
+constexpr int gridh = 17;                 // grid rows (15 playable + 2 border)
+constexpr int gridsize = gridw * gridh;   // 476
+constexpr int levelrecsize = 180;         // packed level record
+using grid = std::array<uint8_t, gridsize>;
+
+// cell codes
+constexpr uint8_t cempty = 0;
+constexpr uint8_t cbrick = 1;
+constexpr uint8_t cstone = 2;     // also a hole being dug, or a hole holding a trapped enemy
+constexpr uint8_t cladder = 3;
+constexpr uint8_t crope = 4;
+constexpr uint8_t cfalse = 5;     // false brick
+constexpr uint8_t cescape = 6;    // escape ladder (stored levels only)
+constexpr uint8_t cgold = 7;
+constexpr uint8_t cenemy = 8;     // enemy start (stored levels only)
+constexpr uint8_t chero = 9;      // hero start (stored levels only)
+constexpr uint8_t chidden = 10;   // hidden enemy brick (stored levels only)
+constexpr uint8_t cflash = 11;    // flashing object (stored levels only)
+constexpr uint8_t ctreasure = 12;
+constexpr uint8_t chole = 14;     // open hole
+constexpr uint8_t cborder = 15;
+
+// code sets, tested as bits[code] & set
+constexpr int setsupport = 0x840E;
+constexpr int setpassable = 0x5B99;
+constexpr int setenterable = 0x58D9;
+constexpr int setnodescent = 0xC026;
+constexpr int setfloor = 0xC42E;
+
+extern grid levelbuff;   // live level
+extern grid levelback;   // the level as the attempt began
+extern grid randoms;     // look variant 0..3 per cell, fixed for the process
+extern grid movings;     // occupancy bits: 0x80 hero, 0x80>>k enemy k
+extern std::array<uint8_t, 16> smap;       // shadow casters by code
+extern const std::array<int, 16> bits;     // bits[k] = 1 << k
+extern int seed;                           // shift register stepped by stepseed
+extern std::array<int, 640> xcomp, centerx;
+extern std::array<int, 480> ycomp, ycomp2, centery;
+extern const std::array<uint8_t, levelrecsize> demolevel0;
+
+// Start-up: seed = 1, then smap, randoms (476 steps of stepseed) and the pixel-to-cell tables.
+void maketables();
+// One step of the 16-bit shift register in seed; returns the new state.
+// (Named so as not to clash with the C library's rand.)
+int stepseed();
+// Fills levelbuff with 15 and unpacks level n into it (0: built-in); 1 loaded, 0 failed.
+int loadlevel(int n);
+// Unpacks a 180-byte record into rows 1..15, columns 2..25 of g; packs g back.
+void unpacklevel(const uint8_t* rec, grid& g);
+void packlevel(const grid& g, uint8_t* rec);
+// Paints playfield, border frame and (while playing) the player line into the frame; marks nothing.
+void paintlevel();
+void fix(uint8_t* cell);            // repaints one cell of levelbuff and marks it
+void addmodify(int i, int f);       // draws figure f on cell i and marks it
+void addmodifyq(int i, int f);      // the same without marking
+
+// ---- entities, sprites, marks ------------------------------------------------
+
+struct sprite {
+  int32_t flags;    // 0x80 shown, 0x01 background saved
+  int32_t x, y;
+  int32_t figure;
+};
+constexpr int32_t sprshown = 0x80;
+constexpr int32_t sprsaved = 0x01;
+
+struct entity {
+  int32_t x, y;          // top-left of the sprite in window pixels
+  sprite* spr;
+  uint8_t* startcell;
+  int32_t flags;
+  int32_t headdir;       // hero: 3 or 4, -1 at start
+  int32_t counter;
+  uint8_t* hole;         // enemy: hole that trapped it / brick it came from
+  uint8_t dir;           // 1 up, 2 down, 3 left, 4 right
+  uint8_t bit;           // occupancy bit in movings
+  uint8_t droptimer;
+  uint8_t step;          // animation counter 0..23
+};
+
+// hero flags
+constexpr int32_t hfalling = 0x0001;
+constexpr int32_t hdigging = 0x0002;
+constexpr int32_t honhead = 0x0004;
+constexpr int32_t hwasfalling = 0x0100;
+// enemy flags
+constexpr int32_t efalling = 0x0001;
+constexpr int32_t edead = 0x0008;
+constexpr int32_t egold = 0x0010;
+constexpr int32_t etrapped = 0x0020;
+constexpr int32_t ehidden = 0x0040;
+
+// actions
+constexpr int anone = 0, aup = 1, adown = 2, aleft = 3, aright = 4, adigleft = 5, adigright = 6;
+
+extern std::array<entity, 8> entities;     // 0 hero, 1..numenemies enemies
+extern int numenemies;
+extern std::array<sprite, 16> spritelist;
+
+struct markpair { int x, y; };
+extern std::array<markpair, 64> marks;
+extern int markpoint;                      // number of marks noted this frame
+
+extern uint8_t* flashat;                   // cell of the flashing gold, or null
+extern sprite* flashsprite;
+extern int flashx, flashy, flashtimer;
+
+sprite* newsprite();
+void storesprites();
+void drawsprites();
+void restoresprites();
+void spritesoff();
+int whichfig(const entity* e);
+void changesprites();
+void mark(int x, int y);
+void domarks();
+
+// ---- attempt start, movement, movies -------------------------------------------
+
+constexpr int moviesize = 4120;
+constexpr int moviemax = 4116;     // most bytes of a record ever read
+constexpr int moviehead = 21;      // score, name, start randcount
+constexpr int demomovie0size = 297;
+
+extern std::array<uint8_t, moviesize> movie;
+extern uint8_t* mpoint;
+extern uint8_t* mend;
+extern int moviebytes;             // bytes of the record being replayed (replay never reads past)
+extern uint8_t recording;
+extern uint8_t randcount;          // 0..23, the only chance during play
+extern int32_t bestscore;
+extern std::array<char, 20> bestname;
+extern uint8_t freezing;
+extern uint8_t wonflag, lostflag;
+extern int playflags;              // 0x01 an enemy was trapped, 0x02 one was killed
+extern int32_t score;
+extern int time1, time2;           // bonus clock
+extern uint8_t mtflag;             // status line must be formatted again
+extern int numgold;
+extern std::array<int, 3> hiddens;
+extern int hiddennum;
+extern const std::array<uint8_t, demomovie0size> demomovie0;
+
+// Per attempt (Part of the flow): level in levelbuff, clevel and recording set, sprites free.
+void initplay();
+// One tick of play: action from the keys or the movie, then doplayer and doenemies.
+void movement();
+// The action replay takes next (advances mpoint); 0 past the end of the record.
+int movieaction();
+
+// ---- hero and holes ------------------------------------------------------------
+
+struct digging {
+  int32_t x, y;
+  uint8_t* cell;
+  sprite* spr;
+  int32_t timer;     // 0 free, -1 just made, then 1..360
+};
+extern std::array<digging, 20> diggings;
+extern int digsound, fallsound;
+
+void doplayer(entity* e, int action);
+int onenemy(entity* e, int action);
+void newdig(uint8_t* cell);
+void dodiggings();
+void openbrick(uint8_t* cell);
+void closebrick(uint8_t* cell);
+void decgold();
+
+// ---- enemy route rating ----------------------------------------------------------
+
+extern std::array<int, 26> enterableo;
+extern int* enterable;             // enterableo + 1
+extern std::array<int, 24> cantascend, cantdescend, stable, upgoal, downgoal;
+extern int aboveplayer, belowplayer;
+extern int calced;
+extern int aboveenemy, belowenemy, mask, bestdist, bestdir, thisdir;
+
+void rethink();
+void recalc();
+int findbest(int x, int y);
+int uprate(int goal, int dist);
+int downrate(int goal, int dist);
+
+// ---- enemies ------------------------------------------------------------------------
+
+extern const std::array<uint8_t, 26> rotbytes;
+extern int rotnum;
+
+void doenemies();
+void killenemy(entity* e);
+void createhidden(int cell);
+
+// Sets every global of the world to its start-up value (tests start each case with it).
+void worldreset();
+
+#endif
