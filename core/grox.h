@@ -64,5 +64,6 @@ void query(char* s, int maxlen, const char* prompt);
 void getplayername();
 void remapkey(const char* desc, int* key, int row);
 void remapkeys();
+void statusreset();                      // status lines and pty back to their start
 
 #endif

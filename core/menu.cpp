@@ -1,0 +1,145 @@
+// The attract demo and the main menu: both only dispatch their keys.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "anim/anim.h"
+#include "core/grox.h"
+#include "core/groxlocal.h"
+#include "edit/edit.h"
+#include "sound/sound.h"
+#include "x/x.h"
+
+namespace {
+
+// The start level of F4; a number that names no level falls back to level 1, as findlevel does.
+void loadilevel() {
+  clevel = ilevel;
+  if (!levelnumber(ilevel) || !loadlevel(ilevel)) {
+    clevel = 1;
+    loadlevel(1);
+  }
+}
+
+// Whether load() would put a level with a hero into the grid. Grid and clevel are left as
+// they were, so a refused key leaves the demo running undisturbed.
+bool canplay(void (*load)()) {
+  const grid keep = levelbuff;
+  const int keeplevel = clevel;
+  load();
+  const bool ok = herogrid();
+  levelbuff = keep;
+  clevel = keeplevel;
+  return ok;
+}
+
+// Starts a game at the level load() picks; a key whose level has no hero does nothing.
+void playat(void (*load)()) {
+  if (!canplay(load)) return;
+  endplay();
+  mode = mode1;
+  load();
+  startgame();
+}
+
+void graphicseditor() {
+  endplay();
+  mode = mode2;
+  toanim();
+}
+
+void leveleditor() {
+  endplay();
+  toedit();
+}
+
+// Writes the 16 bytes of the name to a new file beside the old one and only then puts it in
+// its place, so a failed write leaves the old name file as it was. Failures are not reported.
+void saveplayername() {
+  char path[256], part[272];
+  if (!joinpath(path, localname.data(), localdirname.data(), "player.nam")) return;
+  std::snprintf(part, sizeof part, "%s.new", path);
+  const int fd = open(part, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return;
+  std::array<uint8_t, 16> bytes;
+  for (int i = 0; i < 16; i++) bytes[i] = static_cast<uint8_t>(playername[i]);
+  bool ok = fchmod(fd, 0600) == 0;
+  ok = ok && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(part, path) != 0) unlink(part);
+}
+
+}  // namespace
+
+void mode0() {
+  if (checkdown(ksspace)) {
+    endplay();
+    tomode3();
+    mode = mode3;
+  } else if (checkdown(ksf1)) {
+    playat(findlevel);
+  } else if (checkdown(ksf2)) {
+    graphicseditor();
+  } else if (checkdown(ksf3)) {
+    leveleditor();
+  } else if (checkdown(ksf4)) {
+    playat(loadilevel);
+  } else if (wonflag || checkdown(ksf8)) {
+    quiet();
+    makesound(sleveldone);
+    waitsound();
+    endplay();
+    clevel++;
+    initdemo();
+  }
+}
+
+void mode3() {
+  // play has ended already when the menu came up, so ending it again changes nothing
+  if (checkdown(ksf1) || checkdown(ksspace)) {
+    playat(findlevel);
+  } else if (checkdown(ksf4)) {
+    playat(loadilevel);
+  } else if (checkdown(ksescape)) {
+    initdemo();
+  } else if (checkdown(ksf2)) {
+    graphicseditor();
+  } else if (checkdown(ksf5)) {
+    getplayername();
+    saveplayername();
+    tomode3();
+  } else if (checkdown(ksf10)) {
+    remapkeys();
+    tomode3();
+  } else if (checkdown(ksf3)) {
+    leveleditor();
+  }
+}
+
+void paintmode3() {
+  char line[64];
+  restoresprites();
+  clear();
+  pty = 150;
+  std::snprintf(line, sizeof line, "PLAYER:%s", playername.data());
+  lefttext(line);
+  lefttext("");
+  lefttext("F1,SPC    START GAME AT FIRST UNSOLVED LEVEL");
+  lefttext("F2        GRAPHICS EDITOR");
+  lefttext("F3        LEVEL EDITOR");
+  // fixed text: F4 starts ilevel, whatever number that is
+  lefttext("F4        START LEVEL 1");
+  lefttext("F5        CHANGE PLAYER NAME");
+  lefttext("F8        DEMO NEXT LEVEL");
+  lefttext("F10       REMAP MOVEMENT KEYS");
+  lefttext("ESC       RETURN TO DEMO");
+  lefttext("ALT-X     EXIT GAME");
+}
+
+void tomode3() {
+  paintmode3();
+  copyup();
+}
