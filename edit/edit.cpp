@@ -1,0 +1,307 @@
+// Level editor: strokes, palette, top line, validity rules, loading, writing and test play.
+#include "edit/edit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "core/grox.h"
+#include "files/files.h"
+#include "world/world.h"
+#include "x/x.h"
+
+grid editlevel;
+int edittype;
+uint8_t emodified;
+std::array<char, 80> ewant;
+uint8_t emark;
+int etime;
+uint8_t erepaint;
+int edownb;
+int edownwhere;
+// slot keys in slot order: grave, the digits 1..9 and 0, minus
+const std::array<unsigned, eslots> typemap = {0x60, 0x31, 0x32, 0x33, 0x34, 0x35,
+                                              0x36, 0x37, 0x38, 0x39, 0x30, 0x2D};
+
+namespace {
+
+constexpr unsigned kleft = 0xFF51;
+constexpr unsigned kright = 0xFF53;
+constexpr unsigned kl = 0x6C;
+constexpr unsigned kw = 0x77;
+constexpr unsigned kf = 0x66;
+
+constexpr int palx = 128, paly = 450;   // hit area of slot 0; slots are 32 pixels apart
+constexpr int palstep = 32;
+constexpr int palhit = 23;              // a slot's hit area is 24 pixels wide and high
+constexpr int topx = 32, topy = 24;     // the top text line
+
+// Levels 1..256 have a level and a movie resource (ids up to 511).
+constexpr int maxlevel = 256;
+
+void putline(const char* text) {
+  writestring(text, topx, topy);
+  needtoptext = 1;
+}
+
+void selectslot(int slot) {
+  if (slot == edittype) return;
+  ebox0(edittype);
+  edittype = slot;
+  ebox1(edittype);
+}
+
+// The cell under the cursor changes to value; the cell and the three whose shadows it casts are
+// redrawn.
+void paintcell(uint8_t value) {
+  const int col = (curx - 32) / 24 + 2;
+  const int row = (cury - 60) / 24 + 1;
+  const int i = gridw * row + col;
+  if (levelbuff[i] == value) return;
+  levelbuff[i] = value;
+  fix(&levelbuff[i]);
+  fix(&levelbuff[i + 1]);
+  fix(&levelbuff[i + gridw]);
+  fix(&levelbuff[i + gridw + 1]);
+  emodified = 1;
+}
+
+// The level number goes up; it stops at the largest int rather than wrap.
+void nextnumber() {
+  if (clevel < std::numeric_limits<int>::max()) clevel++;
+  etime = 1;
+}
+
+}  // namespace
+
+void editinit() {
+  filllevel(editlevel, cempty);
+  edittype = 1;
+  emodified = 0;
+  ewant.fill(0);
+  emark = 0;
+  etime = 0;
+  erepaint = 0;
+  edownb = 0;
+  edownwhere = eareanone;
+}
+
+void filllevel(grid& g, uint8_t code) {
+  for (int row = 0; row < gridh; row++)
+    for (int col = 0; col < gridw; col++) {
+      const bool inside = row >= 1 && row <= 15 && col >= 2 && col <= 25;
+      g[gridw * row + col] = inside ? code : cborder;
+    }
+}
+
+const char* checks() {
+  std::array<int, 16> count{};
+  for (const uint8_t c : levelbuff)
+    if (c < count.size()) count[c]++;
+  if (count[chero] != 1) return "level must have exactly 1 player";
+  if (count[cenemy] > 5) return "level cannot have more than 5 enemies";
+  if (count[cflash] != 0 && count[cflash] != 3) return "level must have exactly 0 or 3 flashing objects";
+  if (count[chidden] != 0 && count[chidden] != 3) return "level must have exactly 0 or 3 hidden enemies";
+  if (count[cescape] != 0 && count[cgold] == 0 && count[cflash] == 0)
+    return "if you have escape ladders, you must have at least 1 object";
+  // the hero and enemies leave their cells empty when play starts
+  bool space = false;
+  for (int col = 2; col <= 25; col++) {
+    const uint8_t c = levelbuff[gridw + col];
+    if (c == cempty || c == cenemy || c == chero) space = true;
+  }
+  if (!space) return "there must be at least 1 empty space on the top row";
+  return nullptr;
+}
+
+void ebox0(int slot) {
+  drawbox(palx + palstep * slot, paly, 25, 0);
+  needwhole = 1;
+}
+
+void ebox1(int slot) {
+  drawbox(palx + palstep * slot, paly, 25, 1);
+  needwhole = 1;
+}
+
+void paintedit() {
+  clear();
+  paintlevel();
+  puteinfo();
+  for (int i = 0; i < eslots; i++) puttile(palx + 1 + palstep * i, paly + 1, i);
+  ebox1(edittype);
+  needwhole = 1;
+  copyup();
+}
+
+void toedit() {
+  fadeout();
+  restoresprites();
+  levelbuff = editlevel;
+  paintedit();
+  fadein();
+  mode = mode4;
+  etime = 0;
+  erepaint = 0;
+}
+
+int efindcurs() {
+  if (curx >= 32 && curx <= 607 && cury >= 60 && cury <= 419) return eareafield;
+  if (cury >= paly && cury <= paly + palhit && curx >= palx && (curx - palx) / palstep < eslots &&
+      (curx - palx) % palstep <= palhit)
+    return eareapalette;
+  return eareanone;
+}
+
+void centermsg(const char* text) {
+  int len = static_cast<int>(std::strlen(text));
+  if (len > elinelen) len = elinelen;
+  const int left = (elinelen - len) / 2;
+  std::memset(ewant.data(), ' ', elinelen);
+  std::memcpy(ewant.data() + left, text, len);
+  ewant[elinelen] = 0;
+  emark = 1;
+}
+
+char* einfo() {
+  char* t = temp.data();
+  std::snprintf(t, temp.size(), "level %04d   l=load w=write spc=try esc=exit ->=inc lev <-=dec lev",
+                clevel);
+  size_t len = std::strlen(t);
+  while (len < static_cast<size_t>(elinelen)) t[len++] = ' ';
+  t[len] = 0;
+  return t;
+}
+
+void puteinfo() { putline(einfo()); }
+
+void editprocess() {
+  if (mode != mode4) return;
+  if (emark) {
+    putline(ewant.data());
+    emark = 0;
+    etime = emsgframes;
+  }
+  if (etime != 0 && --etime == 0) {
+    std::snprintf(ewant.data(), ewant.size(), "%s", einfo());
+    putline(ewant.data());
+  }
+  if (checkpressed(ksaltl) && checkdown(kf)) {
+    filllevel(levelbuff, static_cast<uint8_t>(edittype));
+    erepaint = 2;
+  }
+  if (erepaint != 0) {
+    erepaint--;
+    paintlevel();
+    copyup();
+  }
+  const int where = efindcurs();
+  if (mbuttons2 != 0) {
+    edownb = mbuttons2;
+    edownwhere = where;
+    if (where == eareapalette) selectslot((curx - palx) / palstep);
+  }
+  if (mbuttons != 0 && edownwhere == eareafield && where == eareafield)
+    paintcell((edownb & 1) ? static_cast<uint8_t>(edittype) : cempty);
+  for (int i = 0; i < eslots; i++)
+    if (checkpressed(typemap[i])) selectslot(i);
+}
+
+int eload() {
+  // a level that cannot be read must not wipe the level on screen
+  const grid keep = levelbuff;
+  if (!loadlevel(clevel)) {
+    levelbuff = keep;
+    return 0;
+  }
+  emodified = 0;
+  erepaint = 2;
+  return 1;
+}
+
+const char* ewrite(int alt) {
+  const char* msg = checks();
+  if (msg == nullptr && clevel == 0) msg = "cannot write level 0";
+  if (msg == nullptr && (clevel < 0 || clevel > maxlevel)) msg = "could not write level";
+  if (msg == nullptr && !alt) {
+    std::array<uint8_t, 16> probe{};
+    if (getresource(2 * clevel - 2, probe.data(), static_cast<int>(probe.size())) > 0)
+      msg = "use alt-w to overwrite existing level";
+  }
+  if (msg == nullptr) {
+    std::array<uint8_t, levelrecsize> rec{};
+    packlevel(levelbuff, rec.data());
+    if (putresource(2 * clevel - 2, rec.data(), levelrecsize) != 0)
+      msg = "could not write level";
+    else if (putresource(2 * clevel - 1, rec.data(), 0) != 0)
+      msg = "could not delete movie";
+    else
+      msg = "level saved";
+  }
+  centermsg(msg);
+  return msg;
+}
+
+void mode4() {
+  if (checkdown(ksescape)) {
+    fadeout();
+    restoresprites();
+    clear();
+    editlevel = levelbuff;
+    initdemo();
+  } else if (checkdown(ksspace)) {
+    const char* msg = checks();
+    if (msg != nullptr) {
+      centermsg(msg);
+    } else {
+      editlevel = levelbuff;
+      fadeout();
+      clear();
+      mode = mode5;
+      startgame();
+    }
+  } else if (checkdown(kleft)) {
+    if (clevel > 1) {
+      clevel--;
+      etime = 1;
+    }
+  } else if (checkdown(kskpsubtract) && !emodified) {
+    if (clevel > 1) {
+      clevel--;
+      etime = 1;
+    }
+    eload();
+  } else if (checkdown(kright)) {
+    nextnumber();
+  } else if (checkdown(kskpadd) && !emodified) {
+    nextnumber();
+    eload();
+  } else if (checkdown(kl)) {
+    if (emodified && !checkpressed(ksaltl))
+      centermsg("use alt-l to load over current level");
+    else
+      eload();
+  }
+  if (mode == mode4 && checkdown(kw)) ewrite(checkpressed(ksaltl));
+}
+
+void mode5() {
+  if (checkdown(ksescape) || wonflag) {
+    fadeout();
+    endplay();
+    fadeout();
+    restoresprites();
+    levelbuff = editlevel;
+    paintedit();
+    fadein();
+    mode = mode4;
+    etime = 0;
+    erepaint = 0;
+    return;
+  }
+  if (lostflag || checkdown(ksk)) {
+    fadeout();
+    endplay();
+    startgame();
+  }
+}
