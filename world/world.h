@@ -152,12 +152,21 @@ extern std::array<int, 3> hiddens;
 extern int hiddennum;
 extern const std::array<uint8_t, demomovie0size> demomovie0;
 
-// Per attempt (Part of the flow): level in levelbuff, clevel and recording set, sprites free.
+extern uint8_t heroon;             // the level in play has a hero (a grid without one never unfreezes)
+extern int tickaction;             // the action of the last tick on which play advanced
+constexpr int maxlevelenemies = 6; // enemy starts honoured per level; a hidden one may come on top
+
+// Before every attempt (flow): level in levelbuff, clevel and recording set, sprites free.
+// Reads the level's movie record (level 0: demomovie0) for the best score and, when replaying,
+// the input; converts levelbuff to its play form and creates the figures.
 void initplay();
-// One tick of play: action from the keys or the movie, then doplayer and doenemies.
+// One tick of play, once per frame while playing: the action from the keys (recording) or the
+// movie, then doplayer and doenemies. Does nothing while frozen and no action is given.
 void movement();
-// The action replay takes next (advances mpoint); 0 past the end of the record.
+// The action replay takes next (advances mpoint); 0 past the end of the bytes read.
 int movieaction();
+// Nonzero while the movie being replayed has recorded input left.
+int moviemore();
 
 // ---- hero and holes ------------------------------------------------------------
 
@@ -184,6 +193,7 @@ extern std::array<int, 26> enterableo;
 extern int* enterable;             // enterableo + 1
 extern std::array<int, 24> cantascend, cantdescend, stable, upgoal, downgoal;
 extern int aboveplayer, belowplayer;
+extern int herocol, herorow;       // the hero's column index and row as of the last recalc
 extern int calced;
 extern int aboveenemy, belowenemy, mask, bestdist, bestdir, thisdir;
 

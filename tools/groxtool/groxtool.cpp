@@ -1,0 +1,75 @@
+// groxtool: command-line tool for levels and their movies. Runs headless, without a display.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/grox.h"
+#include "tools/groxtool/groxtool.h"
+
+namespace {
+
+const verb verbs[] = {
+    {"replay", "LEVEL [--levels FILE] [--trace]", replayverb},
+};
+
+void usage(FILE* out) {
+  std::fprintf(out, "usage:\n");
+  for (const verb& v : verbs) std::fprintf(out, "  groxtool %s %s\n", v.name, v.usage);
+}
+
+}  // namespace
+
+int parselevel(const char* text) {
+  if (!text || !*text || std::strlen(text) > 4) return -1;
+  int n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return -1;
+    n = 10 * n + (*p - '0');
+  }
+  return n;
+}
+
+int useresourcefile(const char* path) {
+  resourcename.fill(0);
+  if (path) {
+    if (std::strlen(path) >= resourcename.size()) {
+      std::fprintf(stderr, "groxtool: %s: path too long\n", path);
+      return 0;
+    }
+    std::strcpy(resourcename.data(), path);
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      std::fprintf(stderr, "groxtool: HOME is not set; name the levels with --levels FILE\n");
+      return 0;
+    }
+    if (!joinpath(resourcename.data(), home, ".groxer", "levels.gxl")) {
+      std::fprintf(stderr, "groxtool: HOME is too long\n");
+      return 0;
+    }
+  }
+  FILE* f = std::fopen(resourcename.data(), "rb");
+  if (!f) {
+    std::fprintf(stderr, "groxtool: cannot read %s: %s\n", resourcename.data(), std::strerror(errno));
+    return 0;
+  }
+  std::fclose(f);
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    usage(stderr);
+    return exitusage;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    usage(stdout);
+    return 0;
+  }
+  for (const verb& v : verbs)
+    if (!std::strcmp(argv[1], v.name)) return v.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "groxtool: unknown verb \"%s\"\n", argv[1]);
+  usage(stderr);
+  return exitusage;
+}

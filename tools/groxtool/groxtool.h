@@ -1,0 +1,24 @@
+// groxtool's verbs and the helpers they share. Each verb gets the arguments after its name and
+// returns the process exit status; a verb prints its own messages.
+#ifndef GROX_GROXTOOL_H
+#define GROX_GROXTOOL_H
+
+struct verb {
+  const char* name;
+  const char* usage;                 // arguments, for the help text
+  int (*run)(int argc, char** argv);
+};
+
+// exit status for bad usage and for files or records that cannot be used
+constexpr int exitusage = 2;
+constexpr int exitfail = 3;
+
+// Parses a decimal level number 0..9999 (digits only); -1 when the text is not one.
+int parselevel(const char* text);
+// Points the resource file at path, or at the user's levels.gxl when path is null;
+// 0 with a message on standard error when the file cannot be read.
+int useresourcefile(const char* path);
+
+int replayverb(int argc, char** argv);
+
+#endif

@@ -1,0 +1,205 @@
+// Start of an attempt, one tick of play, recording and replaying movie records.
+#include <algorithm>
+#include <cstring>
+
+#include "core/grox.h"
+#include "files/files.h"
+#include "world/worldlocal.h"
+#include "x/x.h"
+
+std::array<uint8_t, moviesize> movie{};
+uint8_t* mpoint = movie.data() + moviehead;
+uint8_t* mend = movie.data() + moviemax;
+int moviebytes = 0;
+uint8_t recording = 0;
+uint8_t randcount = 0;
+int32_t bestscore = 0;
+std::array<char, 20> bestname{};
+uint8_t freezing = 0;
+uint8_t wonflag = 0, lostflag = 0;
+int playflags = 0;
+int32_t score = 0;
+int time1 = 100, time2 = 0;
+uint8_t mtflag = 0;
+int numgold = 0;
+std::array<int, 3> hiddens{};
+int hiddennum = 0;
+uint8_t heroon = 0;
+int tickaction = 0;
+
+// The built-in record of level 0: best score 43450 (least significant byte first), the name
+// of its player, start value 1 of randcount, then 138 runs of (count, action), 4392 ticks.
+const std::array<uint8_t, demomovie0size> demomovie0 = {
+    0xba, 0xa9, 0x00, 0x00,                                            // best score
+    'G', 'r', 'o', 'x', ' ', 'M', 'a', 's', 't', 'e', 'r', 0, 0, 0, 0, 0,  // name
+    0x01,                                                              // start randcount
+    0x66, 0x03, 0x10, 0x02, 0x01, 0x00, 0x05, 0x03, 0x2c, 0x02, 0x52, 0x00, 0x2e, 0x01, 0x69, 0x04,
+    0x08, 0x05, 0x19, 0x04, 0x07, 0x05, 0x19, 0x04, 0x05, 0x05, 0x05, 0x00, 0x2e, 0x03, 0x04, 0x00,
+    0x06, 0x05, 0x03, 0x00, 0x18, 0x04, 0x07, 0x05, 0x06, 0x00, 0x18, 0x03, 0x06, 0x00, 0x09, 0x05,
+    0x08, 0x00, 0x20, 0x03, 0x0e, 0x00, 0xcd, 0x04, 0x1d, 0x01, 0x0d, 0x03, 0x06, 0x01, 0x33, 0x03,
+    0x0d, 0x04, 0x08, 0x05, 0x2e, 0x04, 0x45, 0x01, 0x55, 0x03, 0x03, 0x00, 0x06, 0x04, 0x1f, 0x00,
+    0x21, 0x03, 0x10, 0x06, 0x18, 0x03, 0x07, 0x06, 0x03, 0x03, 0x05, 0x00, 0x15, 0x04, 0x0f, 0x06,
+    0x25, 0x04, 0x25, 0x00, 0x31, 0x02, 0x38, 0x04, 0x13, 0x03, 0x07, 0x01, 0x07, 0x03, 0x07, 0x01,
+    0x0d, 0x03, 0x06, 0x01, 0x10, 0x03, 0x06, 0x01, 0x0d, 0x03, 0x08, 0x01, 0x0b, 0x03, 0x09, 0x01,
+    0x0d, 0x03, 0x0c, 0x01, 0x78, 0x04, 0x0c, 0x01, 0x05, 0x00, 0x04, 0x01, 0x28, 0x00, 0x42, 0x01,
+    0xbe, 0x03, 0x08, 0x06, 0x1a, 0x03, 0x06, 0x06, 0x01, 0x03, 0x04, 0x00, 0x27, 0x04, 0x08, 0x05,
+    0x07, 0x00, 0x29, 0x03, 0x2e, 0x00, 0x28, 0x03, 0x01, 0x00, 0x26, 0x04, 0x1b, 0x02, 0x11, 0x03,
+    0x05, 0x02, 0x50, 0x03, 0x66, 0x01, 0x16, 0x00, 0x05, 0x02, 0x01, 0x00, 0x26, 0x04, 0x07, 0x06,
+    0x05, 0x00, 0x19, 0x03, 0x07, 0x06, 0x27, 0x03, 0x31, 0x01, 0x23, 0x04, 0x10, 0x00, 0x07, 0x02,
+    0x2d, 0x00, 0x22, 0x03, 0x44, 0x01, 0x91, 0x04, 0x17, 0x00, 0x8b, 0x03, 0x8e, 0x00, 0x2a, 0x02,
+    0x22, 0x00, 0x29, 0x01, 0xb1, 0x04, 0x06, 0x05, 0x05, 0x04, 0x08, 0x00, 0x0d, 0x04, 0x07, 0x05,
+    0x1a, 0x04, 0x07, 0x05, 0x06, 0x00, 0x2e, 0x03, 0x05, 0x00, 0x06, 0x05, 0x03, 0x00, 0x18, 0x04,
+    0x07, 0x05, 0x06, 0x00, 0x27, 0x03, 0x08, 0x06, 0x02, 0x03, 0x03, 0x00, 0xa8, 0x04, 0x52, 0x01,
+    0x83, 0x03, 0x19, 0x01,
+};
+
+void initplay() {
+  if (recording) randcount = static_cast<uint8_t>(randcount2 % 24);
+  score = 0;
+  time1 = 100;
+  time2 = 0;
+  mtflag = 1;
+  bestname.fill(0);
+  bestscore = 0;
+
+  int got = 0;
+  if (clevel == 0) {
+    std::copy(demomovie0.begin(), demomovie0.end(), movie.begin());
+    got = demomovie0size;
+  } else if (clevel >= 1 && 2 * clevel - 1 < maxresources) {
+    got = std::max(0, getresource(2 * clevel - 1, movie.data(), moviemax));
+  }
+  moviebytes = recording ? 0 : got;
+  if (got > 0) {
+    bestscore = static_cast<int32_t>(static_cast<uint32_t>(movie[0]) |
+                                     static_cast<uint32_t>(movie[1]) << 8 |
+                                     static_cast<uint32_t>(movie[2]) << 16 |
+                                     static_cast<uint32_t>(movie[3]) << 24);
+    std::copy(movie.begin() + 4, movie.begin() + 20, bestname.begin());
+    // a record too short to hold its start value replays from 0
+    if (!recording) randcount = got > 20 ? movie[20] : 0;
+  }
+  mpoint = movie.data() + moviehead;
+  if (recording) {
+    movie[20] = randcount;
+    movie[21] = 0;  // an empty run: the first recorded action fills it
+  }
+
+  std::fill_n(toptext.begin(), 72, 0);
+  std::fill_n(topwant.begin(), 72, 0);
+  std::fill_n(bottomtext.begin(), 72, 0);
+  std::fill_n(bottomwant.begin(), 72, 0);
+
+  wonflag = lostflag = 0;
+  playflags = 0;
+  freezing = 1;
+  for (auto& d : diggings) d.timer = 0;
+  numenemies = 0;
+  numgold = 0;
+  hiddennum = 0;
+  heroon = 0;
+  std::array<int, 3> flashcells{};
+  int flashnum = 0;
+
+  for (int i = 0; i < gridsize; ++i) {
+    const int col = i % gridw;
+    const uint8_t startdir = col <= 13 ? aright : aleft;
+    movings[i] = 0;
+    uint8_t c = levelbuff[i];
+    levelback[i] = c;
+    switch (c) {
+      case chidden:
+        c = cbrick;
+        if (hiddennum < 3) hiddens[hiddennum++] = i;
+        break;
+      case cescape:
+        c = cempty;
+        break;
+      case cflash:
+        c = cgold;
+        if (flashnum < 3) flashcells[flashnum++] = i;
+        break;
+      case chero: {
+        c = cempty;
+        entity& h = entities[0];
+        h = entity{};
+        h.x = cellx(i);
+        h.y = celly(i);
+        h.startcell = &levelbuff[i];
+        h.headdir = -1;
+        h.dir = startdir;
+        h.bit = 0x80;
+        movings[i] |= 0x80;
+        heroon = 1;
+        break;
+      }
+      case cenemy:
+        c = cempty;
+        // the level editor allows 5; a damaged record never gets more than the table holds
+        if (numenemies < maxlevelenemies) addenemy(i, startdir);
+        break;
+      default:
+        break;
+    }
+    levelbuff[i] = c;
+    if (c == cgold) ++numgold;
+  }
+  // after the enemies, so that they are drawn over the hero
+  entities[0].spr = heroon ? newsprite() : nullptr;
+  rotnum = numenemies - 1;
+  rethink();
+  if (flashnum > 0) {
+    const int i = flashcells[randcount % flashnum];
+    flashat = &levelbuff[i];
+    flashsprite = newsprite();
+    flashx = cellx(i);
+    flashy = celly(i);
+    flashtimer = 0;
+  } else {
+    flashat = nullptr;
+  }
+}
+
+int moviemore() { return mpoint + 2 <= movie.data() + moviebytes; }
+
+int movieaction() {
+  if (!moviemore()) return anone;  // past the recorded input: stand still
+  const int a = mpoint[1];
+  if (--mpoint[0] == 0) mpoint += 2;
+  return a;
+}
+
+void recordaction(int a) {
+  if (!recording || mpoint >= mend) return;
+  if (mpoint[0] == 0) {
+    mpoint[0] = 1;
+    mpoint[1] = static_cast<uint8_t>(a);
+  } else if (mpoint[1] == a && mpoint[0] < 255) {
+    ++mpoint[0];
+  } else {
+    mpoint += 2;
+    mpoint[0] = 1;
+    mpoint[1] = static_cast<uint8_t>(a);
+  }
+}
+
+static int keyaction() {
+  if (checkpressed(static_cast<unsigned>(digleftkey))) return adigleft;
+  if (checkpressed(static_cast<unsigned>(digrightkey))) return adigright;
+  if (checkpressed(static_cast<unsigned>(upkey))) return aup;
+  if (checkpressed(static_cast<unsigned>(downkey))) return adown;
+  if (checkpressed(static_cast<unsigned>(leftkey))) return aleft;
+  if (checkpressed(static_cast<unsigned>(rightkey))) return aright;
+  return anone;
+}
+
+void movement() {
+  if (!playing || !heroon) return;
+  const int a = recording ? keyaction() : movieaction();
+  if (a == anone && freezing) return;
+  freezing = 0;
+  tickaction = a;
+  if (++randcount > 23) randcount = 0;
+  doplayer(&entities[0], a);
+  doenemies();
+}
