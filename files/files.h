@@ -38,9 +38,21 @@ void capturescreen();   // writes the next free CAP%03d.lbm in the working direc
 
 // ---- resource file --------------------------------------------------------------
 
+// The resource file "levels.gxl" of the local directory (resourcename). Resource 2n-2 is
+// level n, 2n-1 its movie. Both are called when a level is loaded, saved or finished.
 constexpr int maxresources = 512;
+// Reads up to max bytes of resource n into dst: bytes read; 0 absent or empty; -1 the file
+// cannot be opened; -2 it is shorter than its head; -3 not a resource file (bad magic or
+// more than 512 entries).
 int getresource(int n, uint8_t* dst, int max);
+// Replaces resource n with len bytes (0 deletes it). The new file is built beside the old
+// one and renamed over it, so on any failure the old file is exactly as it was. 0 done;
+// -5 n outside 0..511 (or a negative len); -1 the file cannot be opened; -4 it cannot be
+// read; -2 its head or directory is short; -3 not a resource file; -6 the new file cannot
+// be created or written.
 int putresource(int n, const uint8_t* data, int len);
+// Writes value big-endian (4 bytes) at fd's position: 0, or -1 on failure.
+int rlout(int fd, uint32_t value);
 
 // ---- directories and rc file ----------------------------------------------------
 

@@ -1,0 +1,365 @@
+// Library and local directories, the rc file, and loading picture sets.
+//
+// Where the library directory is (for the README): the environment variable GROXER_LIB,
+// when set and not empty, names it. Otherwise, when the running program lies inside the
+// build tree (the directory that holds the build's "share/groxer"), the build's own data
+// directory is used, so a freshly built game runs without installing. Otherwise it is the
+// installed data directory, fixed at configure time (<prefix>/share/groxer).
+#include "files/files.h"
+#include "files/fileslocal.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef GROXER_INSTALL_LIB
+#define GROXER_INSTALL_LIB "/usr/local/share/groxer"
+#endif
+#ifndef GROXER_BUILD_LIB
+#define GROXER_BUILD_LIB ""
+#endif
+
+std::array<gfxset, 4> gfxsets{};
+
+pathname libname{}, localname{}, localdirname{}, rcname{}, resourcename{};
+namespace {
+constexpr pathname startname(const char* s) {
+  pathname p{};
+  for (size_t i = 0; s[i] && i + 1 < p.size(); ++i) p[i] = s[i];
+  return p;
+}
+}  // namespace
+
+// the settings start at the defaults, so an rc file without a line keeps that default
+pathname gfxname0 = startname("redbrick.lbm"), gfxname1 = startname("regularguy.lbm"),
+         gfxname2 = startname("badguy.lbm"), gfxname3 = startname("spiralthing.lbm");
+std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data(),
+                                 gfxname3.data()};
+int upkey = 0xff97, downkey = 0xff9d, leftkey = 0xff96, rightkey = 0xff98, digleftkey = 0xff95,
+    digrightkey = 0xff9a;
+
+namespace {
+
+struct configentry {
+  const char* name;
+  void* dst;
+  void (*set)(const char* value, void* dst);
+};
+
+// in the order the rc file is written; an entry without a name ends the table
+const std::array<configentry, 11> configtab = {{
+    {"background", gfxname0.data(), setstring},
+    {"hero", gfxname1.data(), setstring},
+    {"enemy", gfxname2.data(), setstring},
+    {"hidden", gfxname3.data(), setstring},
+    {"upkey", &upkey, setint},
+    {"downkey", &downkey, setint},
+    {"leftkey", &leftkey, setint},
+    {"rightkey", &rightkey, setint},
+    {"digleftkey", &digleftkey, setint},
+    {"digrightkey", &digrightkey, setint},
+    {nullptr, nullptr, nullptr},
+}};
+
+constexpr int maxkey = 15;      // letters of an rc key
+constexpr int maxvalue = 255;   // characters kept of an rc value
+constexpr int rcmax = 1023;     // bytes read of the rc file
+
+void setdefaults() {
+  setstring("redbrick.lbm", gfxname0.data());
+  setstring("regularguy.lbm", gfxname1.data());
+  setstring("badguy.lbm", gfxname2.data());
+  setstring("spiralthing.lbm", gfxname3.data());
+  upkey = 0xff97;        // KP_Up
+  downkey = 0xff9d;      // KP_Begin, the keypad's middle key
+  leftkey = 0xff96;      // KP_Left
+  rightkey = 0xff98;     // KP_Right
+  digleftkey = 0xff95;   // KP_Home
+  digrightkey = 0xff9a;  // KP_Prior
+}
+
+[[noreturn]] void toolong(const char* a, const char* b) {
+  printf("Path too long: %s/%s\n", a, b);
+  exit(1);
+}
+
+void copyname(pathname& dst, const char* src) {
+  snprintf(dst.data(), dst.size(), "%s", src);
+}
+
+// True when this program was started from inside the build tree.
+bool inbuildtree() {
+  constexpr char tail[] = "/share/groxer";
+  const char* lib = GROXER_BUILD_LIB;
+  const size_t n = strlen(lib), t = sizeof tail - 1;
+  if (n <= t || strcmp(lib + n - t, tail) != 0) return false;
+  std::array<char, PATH_MAX> build{}, real{}, exe{};
+  snprintf(build.data(), build.size(), "%.*s", int(n - t), lib);
+  if (!realpath(build.data(), real.data())) return false;
+  const ssize_t len = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  if (len <= 0) return false;
+  exe[size_t(len)] = 0;
+  const size_t rl = strlen(real.data());
+  return strncmp(exe.data(), real.data(), rl) == 0 && exe[rl] == '/';
+}
+
+void findlib() {
+  const char* env = getenv("GROXER_LIB");
+  const char* lib = env && *env ? env : inbuildtree() ? GROXER_BUILD_LIB : GROXER_INSTALL_LIB;
+  if (strlen(lib) >= libname.size()) {
+    printf("Library directory name too long: %s\n", lib);
+    exit(1);
+  }
+  copyname(libname, lib);
+  remslash(libname.data());
+}
+
+// A crash of an older writer can leave the levels only under the backup name.
+void recoverbackup() {
+  std::array<char, 300> bak{};
+  snprintf(bak.data(), bak.size(), "%s.bak", resourcename.data());
+  struct stat st;
+  if (lstat(resourcename.data(), &st) == 0 || errno != ENOENT) return;
+  if (lstat(bak.data(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (rename(bak.data(), resourcename.data()) == 0)
+    printf("Restored %s from %s\n", resourcename.data(), bak.data());
+}
+
+void parserc(const char* text) {
+  enum { linestart, comment, inkey, invalue } st = linestart;
+  std::array<char, maxkey + 1> key{};
+  std::array<char, maxvalue + 1> value{};
+  int kl = 0, vl = 0;
+  const configentry* found = nullptr;
+  for (const char* s = text; *s; ++s) {
+    char c = *s;
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c == '\r') continue;
+    const bool letter = c >= 'a' && c <= 'z';
+    switch (st) {
+      case linestart:
+        if (c == '\n') break;
+        if (letter) {
+          key[0] = c;
+          kl = 1;
+          st = inkey;
+        } else {
+          st = comment;
+        }
+        break;
+      case comment:
+        if (c == '\n') st = linestart;
+        break;
+      case inkey:
+        if (letter) {
+          if (kl < maxkey) key[size_t(kl++)] = c;
+          else st = linestart;   // a 16th letter: the rest reads as a new line
+        } else if (c == '=') {
+          key[size_t(kl)] = 0;
+          found = nullptr;
+          for (const configentry& e : configtab)
+            if (e.name && strcmp(e.name, key.data()) == 0) found = &e;
+          vl = 0;
+          st = invalue;
+        } else {
+          st = linestart;
+        }
+        break;
+      case invalue:
+        if (c == '\n') {
+          value[size_t(vl)] = 0;
+          if (found) found->set(value.data(), found->dst);
+          st = linestart;
+        } else if (vl < maxvalue) {
+          value[size_t(vl++)] = c;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int joinpath(char* dst, const char* a, const char* b, const char* c) {
+  const int n = c ? snprintf(dst, sizeof(pathname), "%s/%s/%s", a, b, c)
+                  : snprintf(dst, sizeof(pathname), "%s/%s", a, b);
+  if (n < 0 || size_t(n) >= sizeof(pathname)) {
+    dst[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+void remslash(char* path) {
+  size_t n = strlen(path);
+  while (n > 0 && path[n - 1] == '/') path[--n] = 0;
+}
+
+void setint(const char* value, void* dst) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = strtoull(value, &end, 16);
+  if (end == value || errno == ERANGE || v > 0xFFFFFFFFull) return;
+  *static_cast<int*>(dst) = int(uint32_t(v));
+}
+
+void setstring(const char* value, void* dst) {
+  snprintf(static_cast<char*>(dst), sizeof(pathname), "%s", value);
+}
+
+void makercname(char* dst) {
+  joinpath(dst, localname.data(), localdirname.data(), rcname.data());
+}
+
+int makercfile(const char* path) {
+  std::array<char, 2048> text{};
+  const int n = snprintf(text.data(), text.size(),
+                         "background=%s\nhero=%s\nenemy=%s\nhidden=%s\n"
+                         "upkey=%x\ndownkey=%x\nleftkey=%x\nrightkey=%x\n"
+                         "digleftkey=%x\ndigrightkey=%x\n",
+                         gfxname0.data(), gfxname1.data(), gfxname2.data(), gfxname3.data(),
+                         unsigned(upkey), unsigned(downkey), unsigned(leftkey), unsigned(rightkey),
+                         unsigned(digleftkey), unsigned(digrightkey));
+  if (!path || !*path || n < 0 || size_t(n) >= text.size()) return 0;
+  tempout t;
+  if (tempopen(t, path, 0666) != 0) return 0;
+  if (writeall(t.fd, text.data(), size_t(n)) != 0) {
+    tempdrop(t);
+    return 0;
+  }
+  return tempcommit(t) == 0 ? 1 : 0;
+}
+
+int dupfile(const char* src, const char* dst) {
+  const int in = open(src, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return -1;
+  tempout t;
+  if (tempopen(t, dst, 0600) != 0) {
+    close(in);
+    return -2;
+  }
+  std::array<uint8_t, 1024> buf;
+  int result = 0;
+  for (;;) {
+    const ssize_t got = readall(in, buf.data(), buf.size());
+    if (got < 0 || (got > 0 && writeall(t.fd, buf.data(), size_t(got)) != 0)) {
+      result = -3;
+      break;
+    }
+    if (got < ssize_t(buf.size())) break;
+  }
+  close(in);
+  if (result != 0) {
+    tempdrop(t);
+    return result;
+  }
+  return tempcommit(t) == 0 ? 0 : -3;
+}
+
+void finddata() {
+  findlib();
+  copyname(localdirname, ".groxer");
+  copyname(rcname, "groxrc");
+
+  const char* home = getenv("HOME");
+  if (!home) {
+    printf("Cannot find %s environment variable!\n", "HOME");
+    exit(1);
+  }
+  if (strlen(home) >= localname.size()) toolong(home, localdirname.data());
+  copyname(localname, home);
+  remslash(localname.data());
+
+  pathname dir;
+  if (!joinpath(dir.data(), localname.data(), localdirname.data()))
+    toolong(localname.data(), localdirname.data());
+  struct stat st;
+  if (stat(dir.data(), &st) != 0) {
+    printf("No %s/!!! Setting one up...\n", dir.data());
+    if (mkdir(dir.data(), 0700) != 0) {
+      printf("Failed to create directory %s, exiting\n", dir.data());
+      exit(1);
+    }
+    chmod(dir.data(), 0700);   // whatever the umask
+  }
+
+  if (!joinpath(resourcename.data(), localname.data(), localdirname.data(), "levels.gxl"))
+    toolong(dir.data(), "levels.gxl");
+  recoverbackup();
+  int fd = open(resourcename.data(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+  } else if (errno == ENOENT) {
+    // only a missing file is set up: one that exists but cannot be read is left alone
+    printf("No %s, setting one up...\n", resourcename.data());
+    pathname from;
+    if (!joinpath(from.data(), libname.data(), "levels.gxl")) toolong(libname.data(), "levels.gxl");
+    printf("Trying to copy %s...", from.data());
+    fflush(stdout);
+    if (dupfile(from.data(), resourcename.data()) != 0) {
+      printf("failed to copy\n");
+      exit(1);
+    }
+    printf("...copied.\n");
+  } else {
+    printf("Cannot read %s\n", resourcename.data());
+  }
+
+  pathname rc;
+  makercname(rc.data());
+  if (!rc[0]) toolong(dir.data(), rcname.data());
+  fd = open(rc.data(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+  } else if (errno == ENOENT) {
+    printf("No %s, setting one up...\n", rc.data());
+    setdefaults();
+    if (!makercfile(rc.data())) {
+      printf("Couldn't create %s\n", rc.data());
+      exit(1);
+    }
+  }
+  fflush(stdout);
+}
+
+void getconfig() {
+  pathname rc;
+  makercname(rc.data());
+  if (!rc[0]) return;
+  const int fd = open(rc.data(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::array<char, rcmax + 1> text{};
+  const ssize_t n = readall(fd, text.data(), rcmax);
+  close(fd);
+  text[size_t(n > 0 ? n : 0)] = 0;
+  parserc(text.data());
+}
+
+const char* getgfx(int set) {
+  static std::array<char, 512> message;
+  if (set < 0 || set >= int(gfxsets.size())) return "No such picture set.\n";
+  const char* name = gfxnames[size_t(set)];
+  if (const char* err = doiff(name)) {
+    snprintf(message.data(), message.size(), "%s:%s", name, err);
+    return message.data();
+  }
+  gfxset& g = gfxsets[size_t(set)];
+  if (!g.pixels) g.pixels = new (std::nothrow) uint8_t[picsize];
+  if (!g.pixels) return "Could not allocate memory for gfx set.\n";
+  std::memcpy(g.pixels, picloc, picsize);
+  std::memcpy(g.pal.data(), colormap.data(), g.pal.size());
+  return nullptr;
+}
+
+void filesreset() {
+  setdefaults();
+  for (pathname* p : {&libname, &localname, &localdirname, &rcname, &resourcename}) p->fill(0);
+  colormap.fill(0);
+  bmw = bmh = depth = 0;
+}
