@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   synthreset();
   openoutput(argc > 2 ? argv[2] : "");
 
-  std::array<uint8_t, 256> in;
+  std::array<uint8_t, 4096> in;
   while (!stopflag) {
     pollfd p{0, POLLIN, 0};
     const int ready = poll(&p, 1, out.kind == outkind::none ? -1 : waitms());
