@@ -1,0 +1,575 @@
+// Level editor in the real program on a private Xvfb, driven by XTest: strokes, palette, keys,
+// messages on the top line, writing into the resource file, and test play.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/grox.h"
+#include "edit/edit.h"
+#include "files/files.h"
+#include "edit_testlib.h"
+#include "support.h"
+#include "world/world.h"
+#include "x/x.h"
+
+namespace {
+
+using namespace edittest;
+
+// keys the editor and the test play read
+constexpr unsigned kleft = 0xFF51, kright = 0xFF53, kl = 0x6C, kw = 0x77, kf = 0x66;
+constexpr unsigned kpup = 0xFF97, kpright = 0xFF98;   // default movement keys
+constexpr unsigned kgrave = 0x60, kminus = 0x2D;
+
+
+
+
+
+
+// The library the tests start with; level n is resource 2n - 2.
+constexpr int lvone = 1;        // valid, with a movie
+constexpr int lvnone = 2;       // absent
+constexpr int lvrule1 = 3;      // levels 3..8 each break one rule, in rule order
+constexpr int lvrule6pass = 9;  // top row brick but the hero's cell
+constexpr int lvwin = 10;       // a few steps to the exit
+constexpr int lvdeath = 11;     // an enemy beside the hero
+constexpr int lvgold = 12;      // gold beside the hero
+const std::string moviebytes(40, '\x05');
+
+std::vector<grid> librarylevels() {
+  std::vector<grid> lv(13, grid{});
+  lv[lvone] = floorlevel();
+  lv[lvone][cell(14, 10)] = cgold;
+  lv[lvone][cell(13, 12)] = cladder;
+  grid g = floorlevel();
+  g[cell(14, 5)] = cempty;
+  lv[3] = g;  // no hero
+  g = floorlevel();
+  for (int k = 0; k < 6; k++) g[cell(10, 3 + k)] = cenemy;
+  lv[4] = g;
+  g = floorlevel();
+  g[cell(10, 3)] = cflash;
+  lv[5] = g;
+  g = floorlevel();
+  g[cell(10, 3)] = chidden;
+  lv[6] = g;
+  g = floorlevel();
+  g[cell(10, 3)] = cescape;
+  lv[7] = g;
+  g = floorlevel();
+  for (int col = 2; col <= 25; col++) g[cell(1, col)] = cbrick;
+  lv[8] = g;
+  g = emptylevel();
+  for (int col = 2; col <= 25; col++) g[cell(1, col)] = cbrick;
+  for (int col = 2; col <= 25; col++) g[cell(2, col)] = cbrick;
+  g[cell(1, 9)] = chero;
+  lv[lvrule6pass] = g;
+  // walk right onto the ladder, climb out at the top
+  g = emptylevel();
+  for (int col = 2; col <= 25; col++) g[cell(3, col)] = cbrick;
+  g[cell(2, 5)] = chero;
+  g[cell(2, 6)] = cladder;
+  g[cell(1, 6)] = cladder;
+  g[cell(2, 7)] = cstone;
+  lv[lvwin] = g;
+  g = floorlevel();
+  g[cell(14, 7)] = cenemy;
+  lv[lvdeath] = g;
+  g = floorlevel();
+  g[cell(14, 6)] = cgold;
+  g[cell(14, 7)] = cstone;
+  lv[lvgold] = g;
+  return lv;
+}
+
+std::string library() {
+  const std::vector<grid> lv = librarylevels();
+  std::vector<std::string> res;
+  for (int n = 1; n < static_cast<int>(lv.size()); n++) {
+    res.push_back(n == lvnone ? "" : record(lv[n]));
+    res.push_back(n == lvone ? moviebytes : "");
+  }
+  return resfile(res);
+}
+
+// ---- what the window should show ----------------------------------------------------
+
+struct picture {
+  bool ok = false;
+  std::vector<uint8_t> px;
+  std::array<uint8_t, 768> pal{};
+};
+
+const picture& background() {
+  static picture p;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    const std::string path = std::string(GROXER_BUILD_LIB) + "/redbrick.lbm";
+    if (readiff(path.c_str()) == nullptr && picloc != nullptr) {
+      p.px.assign(picloc, picloc + picsize);
+      std::memcpy(p.pal.data(), colormap.data(), 768);
+      p.ok = true;
+    }
+    fontinit();
+  }
+  return p;
+}
+
+uint32_t rgbofindex(int c) {
+  const picture& p = background();
+  if (c == 0) return 0;
+  return (uint32_t(p.pal[3 * c]) << 16) | (uint32_t(p.pal[3 * c + 1]) << 8) | p.pal[3 * c + 2];
+}
+
+// The 72-character line as the font draws it at (32, 24): one RGB per pixel, row by row.
+std::vector<uint32_t> lineimage(const char* line) {
+  const picture& p = background();
+  std::vector<uint32_t> out;
+  for (int y = 0; y < 12; y++)
+    for (int i = 0; i < elinelen; i++) {
+      const int ch = static_cast<unsigned char>(line[i]) & 0x7F;
+      const int g = fmap[ch];
+      for (int x = 0; x < 8; x++)
+        out.push_back(rgbofindex(p.px[320 * (120 + 12 * (g / 9) + y) + 216 + 8 * (g % 9) + x]));
+    }
+  return out;
+}
+
+std::vector<uint32_t> bandof(const std::vector<uint8_t>& rgb) {
+  std::vector<uint32_t> out;
+  if (rgb.empty()) return out;
+  for (int y = 24; y < 36; y++)
+    for (int x = 32; x < 32 + 8 * elinelen; x++) out.push_back(rgbat(rgb, x, y));
+  return out;
+}
+
+std::string infoline(int level) {
+  const int keep = clevel;
+  clevel = level;
+  std::string s = einfo();
+  clevel = keep;
+  return s;
+}
+
+std::string msgline(const char* text) {
+  centermsg(text);
+  return ewant.data();
+}
+
+// The picture of one figure of set 0 as drawn on a cleared frame.
+std::vector<uint32_t> figureimage(int f) {
+  const picture& p = background();
+  std::vector<uint32_t> out;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) out.push_back(rgbofindex(p.px[320 * (24 * (f / 12) + y) + 24 * (f % 12) + x]));
+  return out;
+}
+
+std::vector<uint32_t> areaof(const std::vector<uint8_t>& rgb, int x0, int y0, int w, int h) {
+  std::vector<uint32_t> out;
+  if (rgb.empty()) return out;
+  for (int y = y0; y < y0 + h; y++)
+    for (int x = x0; x < x0 + w; x++) out.push_back(rgbat(rgb, x, y));
+  return out;
+}
+
+// ---- the game -----------------------------------------------------------------------------
+
+struct editx : ::testing::Test {
+  gamerun g;
+  std::string res;
+  int level = 0;   // what the editor's level number should be
+
+  static void SetUpTestSuite() { startxvfb(); }
+
+  void SetUp() override {
+    worldreset();
+    editinit();
+    maketables();
+    g.home = maketempdir();
+    const std::string local = g.home + "/.groxer";
+    ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+    res = local + "/levels.gxl";
+    ASSERT_TRUE(writefile(res, library(), 0600));
+    std::snprintf(resourcename.data(), resourcename.size(), "%s", res.c_str());
+    ASSERT_TRUE(background().ok) << "no background picture in the library";
+    ASSERT_TRUE(g.start());
+    g.frames(10);
+    g.key(ksf3);
+    ASSERT_TRUE(showsline(infoline(0))) << "editor did not open";
+  }
+  void TearDown() override {
+    if (g.running()) {
+      EXPECT_EQ(g.quit(), 0);
+    }
+  }
+
+  // Waits until the top line shows the line (up to ms).
+  bool showsline(const std::string& line, int ms = 3000) {
+    const auto want = lineimage(line.c_str());
+    for (int t = 0; t < ms; t += 2 * framems) {
+      if (bandof(g.grab()) == want) return true;
+      g.frames(2);
+    }
+    return false;
+  }
+  // Same as showsline, but for the whole window and a picture taken before.
+  bool showsscreen(const std::vector<uint8_t>& want, int ms = 3000) {
+    for (int t = 0; t < ms; t += 2 * framems) {
+      if (g.grab() == want) return true;
+      g.frames(2);
+    }
+    return false;
+  }
+  void tap(unsigned k) {
+    g.key(k);
+    g.frames(3);
+  }
+  void alt(unsigned k) {
+    g.keydown(ksaltl);
+    g.frames(2);
+    g.key(k);
+    g.frames(2);
+    g.keyup(ksaltl);
+    g.frames(2);
+  }
+  void golevel(int n) {
+    while (level < n) {
+      tap(kright);
+      level++;
+    }
+    while (level > n && level > 1) {
+      tap(kleft);
+      level--;
+    }
+    ASSERT_TRUE(showsline(infoline(level)));
+  }
+  void loadlevelnow(int n) {
+    golevel(n);
+    tap(kl);
+    g.frames(4);
+  }
+  // A stroke through the cells with the buttons pressed together.
+  void stroke(int buttons, const std::vector<std::pair<int, int>>& cells) {
+    g.move(px(cells[0].second), py(cells[0].first));
+    g.frames(2);
+    // button 3 first: should the two presses fall into different frames, the erasing stroke
+    // of button 3 alone changes nothing on an empty cell before button 1 starts painting
+    if (buttons & 2) g.button(3, 1);
+    if (buttons & 1) g.button(1, 1);
+    g.frames(3);
+    for (const auto& c : cells) {
+      g.move(px(c.second), py(c.first));
+      g.frames(3);
+    }
+    if (buttons & 1) g.button(1, 0);
+    if (buttons & 2) g.button(3, 0);
+    g.frames(3);
+  }
+  void movepoint(int x, int y) {
+    g.move(x, y);
+    g.frames(3);
+  }
+  // Level n of the resource file, unpacked; false when it is not 180 bytes.
+  bool stored(int n, grid& out) {
+    std::array<uint8_t, 200> rec{};
+    if (getresource(2 * n - 2, rec.data(), 200) != levelrecsize) return false;
+    out.fill(cborder);
+    unpacklevel(rec.data(), out);
+    return true;
+  }
+  // Writes the level under a fresh number and reads it back: what the editor holds.
+  grid held(int n = 40) {
+    golevel(n);
+    alt(kw);
+    EXPECT_TRUE(showsline(msgline("level saved")));
+    grid out{};
+    EXPECT_TRUE(stored(n, out));
+    return out;
+  }
+};
+
+TEST_F(editx, firstvisitisemptywithslotone) {
+  const auto rgb = g.grab();
+  // empty playfield: every cell the empty background of its look variant
+  for (int row = 1; row <= 15; row++)
+    for (int col = 2; col <= 25; col++)
+      ASSERT_EQ(areaof(rgb, 24 * col - 16, 24 * row + 36, 24, 24), figureimage(12 * randoms[cell(row, col)]))
+          << "cell " << row << "," << col;
+  for (int i = 0; i < eslots; i++)
+    EXPECT_EQ(areaof(rgb, 129 + 32 * i, 451, 24, 24), figureimage(i)) << "palette slot " << i;
+  stroke(1, {{4, 4}});
+  grid want = emptylevel();
+  want[cell(4, 4)] = cbrick;  // painted with the slot selected at the first visit
+  // a hero for the level to be valid
+  tap('9');
+  stroke(1, {{6, 6}});
+  want[cell(6, 6)] = chero;
+  golevel(lvnone);
+  tap(kw);  // absent level: no Alt needed
+  ASSERT_TRUE(showsline(msgline("level saved")));
+  grid got{};
+  ASSERT_TRUE(stored(lvnone, got));
+  EXPECT_EQ(got, want);
+  std::array<uint8_t, 20> m{};
+  EXPECT_EQ(getresource(2 * lvnone - 1, m.data(), 20), 0);
+}
+
+TEST_F(editx, strokesbybuttonandarea) {
+  tap('9');
+  stroke(1, {{14, 3}});
+  tap('3');
+  stroke(1, {{5, 5}, {5, 6}, {5, 7}, {6, 7}});      // button 1 paints the slot
+  tap('1');
+  stroke(3, {{8, 2}, {8, 3}});                      // both buttons paint too
+  stroke(2, {{5, 6}, {8, 3}});                      // button 3 erases
+  // begun in the palette (slot 4 chosen by the press), dragged over the field
+  g.move(128 + 32 * 4 + 5, 455);
+  g.frames(2);
+  g.button(1, 1);
+  g.frames(3);
+  movepoint(px(10), py(10));
+  movepoint(px(11), py(10));
+  g.button(1, 0);
+  g.frames(3);
+  // begun in the field, out of it and back in
+  g.move(px(25), py(12));
+  g.frames(2);
+  g.button(1, 1);
+  g.frames(3);
+  movepoint(620, py(12));
+  movepoint(px(25), 440);
+  movepoint(px(24), py(13));
+  g.button(1, 0);
+  g.frames(3);
+  grid want = emptylevel();
+  want[cell(14, 3)] = chero;
+  want[cell(5, 5)] = cladder;
+  want[cell(5, 7)] = cladder;
+  want[cell(6, 7)] = cladder;
+  want[cell(8, 2)] = cbrick;
+  want[cell(12, 25)] = crope;
+  want[cell(13, 24)] = crope;
+  EXPECT_EQ(held(), want);
+}
+
+TEST_F(editx, highestheldslotwins) {
+  tap('9');
+  stroke(1, {{14, 3}});
+  g.keydown('5');
+  g.frames(2);
+  g.keydown('3');
+  g.frames(3);
+  stroke(1, {{4, 4}});        // 3 and 5 held: 5
+  g.keyup('5');
+  g.frames(3);
+  stroke(1, {{4, 5}});        // only 3 held
+  g.keyup('3');
+  g.keydown(kgrave);
+  g.keydown(kminus);
+  g.frames(3);
+  g.keyup(kgrave);
+  g.keyup(kminus);
+  g.frames(2);
+  stroke(1, {{4, 6}});        // grave and minus: slot 11
+  grid want = emptylevel();
+  want[cell(14, 3)] = chero;
+  want[cell(4, 4)] = cfalse;
+  want[cell(4, 5)] = cladder;
+  want[cell(4, 6)] = cflash;
+  EXPECT_EQ(held(), want);
+}
+
+TEST_F(editx, eachrulesmessagestaysandgoes) {
+  const char* msgs[] = {"level must have exactly 1 player", "level cannot have more than 5 enemies",
+                        "level must have exactly 0 or 3 flashing objects",
+                        "level must have exactly 0 or 3 hidden enemies",
+                        "if you have escape ladders, you must have at least 1 object",
+                        "there must be at least 1 empty space on the top row"};
+  const std::string before = readfile(res);
+  for (int k = 0; k < 6; k++) {
+    loadlevelnow(lvrule1 + k);
+    tap(ksspace);
+    EXPECT_TRUE(showsline(msgline(msgs[k]))) << "rule " << k + 1 << " on space";
+    g.frames(140);   // the message has had its 120 frames
+    EXPECT_TRUE(showsline(infoline(level), 2000)) << "rule " << k + 1 << " info line";
+    alt(kw);
+    EXPECT_TRUE(showsline(msgline(msgs[k]))) << "rule " << k + 1 << " on w";
+  }
+  EXPECT_EQ(readfile(res), before);
+  // the message is still there a second after it came
+  g.frames(30);
+  EXPECT_TRUE(showsline(msgline(msgs[5]), 200));
+  // rule 6 counts the hero's cell as empty: space starts the test
+  loadlevelnow(lvrule6pass);
+  const auto editor = g.grab();
+  tap(ksspace);
+  g.frames(6);
+  EXPECT_NE(areaof(g.grab(), 128, 450, 400, 26), areaof(editor, 128, 450, 400, 26)) << "still editing";
+  tap(ksescape);
+  EXPECT_TRUE(showsscreen(editor));
+}
+
+TEST_F(editx, writekeys) {
+  // number 0: l loads the built-in level, which is valid but cannot be written
+  const std::string before = readfile(res);
+  tap(kl);
+  g.frames(4);
+  tap(kw);
+  EXPECT_TRUE(showsline(msgline("cannot write level 0")));
+  EXPECT_EQ(readfile(res), before);
+  grid zero;
+  zero.fill(cborder);
+  unpacklevel(demolevel0.data(), zero);
+  // existing level 1 without Alt: refused, nothing written
+  golevel(lvone);
+  tap(kw);
+  EXPECT_TRUE(showsline(msgline("use alt-w to overwrite existing level")));
+  EXPECT_EQ(readfile(res), before);
+  // with Alt: stored, its movie gone
+  alt(kw);
+  EXPECT_TRUE(showsline(msgline("level saved")));
+  grid got{};
+  ASSERT_TRUE(stored(lvone, got));
+  EXPECT_EQ(got, zero);
+  std::array<uint8_t, 50> m{};
+  EXPECT_EQ(getresource(2 * lvone - 1, m.data(), 50), 0);
+  // the other levels are still there
+  const std::vector<grid> lv = librarylevels();
+  for (int n = 3; n <= lvgold; n++) {
+    ASSERT_TRUE(stored(n, got)) << n;
+    EXPECT_EQ(got, lv[n]) << n;
+  }
+  // a new number needs no Alt
+  golevel(lvnone);
+  tap(kw);
+  EXPECT_TRUE(showsline(msgline("level saved")));
+  ASSERT_TRUE(stored(lvnone, got));
+  EXPECT_EQ(got, zero);
+}
+
+TEST_F(editx, loadingguardsunsavedwork) {
+  loadlevelnow(lvone);
+  const std::vector<grid> lv = librarylevels();
+  stroke(1, {{3, 3}});          // slot 1: brick
+  grid drawn = lv[lvone];
+  drawn[cell(3, 3)] = cbrick;
+  tap(kl);
+  EXPECT_TRUE(showsline(msgline("use alt-l to load over current level")));
+  // KP_Add and KP_Subtract do nothing at all while modified
+  g.frames(140);
+  ASSERT_TRUE(showsline(infoline(lvone)));
+  tap(kskpadd);
+  tap(kskpsubtract);
+  g.frames(6);
+  EXPECT_TRUE(showsline(infoline(lvone), 300));
+  // the work is still there; a save keeps it modified
+  golevel(lvnone);
+  tap(kw);
+  ASSERT_TRUE(showsline(msgline("level saved")));
+  grid got{};
+  ASSERT_TRUE(stored(lvnone, got));
+  EXPECT_EQ(got, drawn);
+  tap(kl);
+  EXPECT_TRUE(showsline(msgline("use alt-l to load over current level")));
+  // Alt-L loads over it
+  golevel(lvone);
+  alt(kl);
+  g.frames(4);
+  EXPECT_EQ(held(42), lv[lvone]);
+  // not modified now: KP_Add loads the next level at once
+  golevel(lvrule1);
+  tap(kskpadd);
+  level++;
+  ASSERT_TRUE(showsline(infoline(level)));
+  EXPECT_EQ(held(43), lv[lvrule1 + 1]);
+}
+
+TEST_F(editx, fillleavesthelevelunmodified) {
+  tap('2');
+  alt(kf);
+  g.frames(4);
+  grid stone;
+  filllevel(stone, cstone);
+  // fill did not count as a change: KP_Add from 0 loads level 1 at once
+  tap(kskpadd);
+  level = 1;
+  ASSERT_TRUE(showsline(infoline(1)));
+  const std::vector<grid> lv = librarylevels();
+  EXPECT_EQ(held(44), lv[lvone]);
+  // the fill itself: every playable cell the selected code
+  golevel(lvrule1);
+  tap(kl);
+  alt(kf);
+  g.frames(4);
+  EXPECT_EQ(held(45), stone);
+}
+
+TEST_F(editx, testplayreturnsorrestarts) {
+  const std::vector<grid> lv = librarylevels();
+  // Escape after the hero took the gold: the level is back as it was
+  loadlevelnow(lvgold);
+  const auto editor = g.grab();
+  tap(ksspace);
+  g.frames(6);
+  const auto start = g.grab();
+  ASSERT_NE(areaof(start, 128, 450, 400, 26), areaof(editor, 128, 450, 400, 26));
+  g.keydown(kpright);
+  g.frames(30);
+  g.keyup(kpright);
+  g.frames(4);
+  EXPECT_NE(g.grab(), start);
+  tap(ksescape);
+  EXPECT_TRUE(showsscreen(editor));
+  EXPECT_EQ(held(46), lv[lvgold]);
+  const std::string before = readfile(res);
+
+  // k restarts: the test screen as it began
+  loadlevelnow(lvgold);
+  tap(ksspace);
+  g.frames(6);
+  const auto start2 = g.grab();
+  g.keydown(kpright);
+  g.frames(20);
+  g.keyup(kpright);
+  g.frames(4);
+  ASSERT_NE(g.grab(), start2);
+  tap(ksk);
+  EXPECT_TRUE(showsscreen(start2));
+  tap(ksescape);
+  g.frames(6);
+
+  // a death restarts too
+  loadlevelnow(lvdeath);
+  tap(ksspace);
+  g.frames(6);
+  const auto start3 = g.grab();
+  g.key(kpup);     // ends the freeze; the enemy comes
+  g.frames(10);
+  EXPECT_TRUE(showsscreen(start3, 15000)) << "no restart after the death";
+  tap(ksescape);
+  g.frames(6);
+
+  // a win returns to the editor with the level unchanged
+  loadlevelnow(lvwin);
+  const auto editor4 = g.grab();
+  tap(ksspace);
+  g.frames(6);
+  g.keydown(kpright);
+  g.frames(40);
+  g.keyup(kpright);
+  g.keydown(kpup);
+  EXPECT_TRUE(showsscreen(editor4, 5000)) << "no return after the win";
+  g.keyup(kpup);
+  // nothing of the tests reached the library: no movie, no best score
+  EXPECT_EQ(readfile(res), before);
+  std::array<uint8_t, 20> m{};
+  for (const int n : {lvwin, lvdeath, lvgold}) EXPECT_EQ(getresource(2 * n - 1, m.data(), 20), 0) << n;
+  EXPECT_EQ(held(47), lv[lvwin]);
+}
+
+}  // namespace
