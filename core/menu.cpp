@@ -59,7 +59,9 @@ void leveleditor() {
 // its place, so a failed write leaves the old name file as it was. Failures are not reported.
 void saveplayername() {
   char path[256], part[272];
-  if (!joinpath(path, localname.data(), localdirname.data(), "player.nam")) return;
+  const int n = std::snprintf(path, sizeof path, "%s/%s/player.nam", localname.data(),
+                              localdirname.data());
+  if (n < 0 || n >= static_cast<int>(sizeof path)) return;
   std::snprintf(part, sizeof part, "%s.new", path);
   const int fd = open(part, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return;
