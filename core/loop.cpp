@@ -1,0 +1,165 @@
+// The frame loop, the timer thread that paces it, and the core globals they share.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "anim/anim.h"
+#include "core/grox.h"
+#include "edit/edit.h"
+#include "x/x.h"
+
+int ilevel = 1;
+int clevel = 0;
+std::array<char, 20> playername;
+std::atomic<uint8_t> itimerflag{0};
+std::atomic<int> killme{0};
+void (*mode)() = nullptr;
+uint8_t playing = 0;
+uint8_t randcount2 = 0;
+int mbuttons = 0, mbuttons2 = 0;
+int xpos = 0, ypos = 0, curx = 0, cury = 0;
+uint8_t needwhole = 0, needtoptext = 0, needbottomtext = 0;
+std::array<char, 1024> temp;
+
+namespace {
+
+using tickclock = std::chrono::steady_clock;
+constexpr auto tickperiod = std::chrono::microseconds(31250);  // 32 ticks per second
+
+// for the statistics line: ticks given, frames run, times of the first and the latest tick
+std::atomic<long> tickcount{0};
+std::atomic<long> framecount{0};
+std::atomic<int64_t> firsttickns{0}, lasttickns{0};
+
+int64_t nowns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             tickclock::now().time_since_epoch())
+      .count();
+}
+
+// the status band copies reach past the right edge on purpose; the server clips them
+constexpr int textbandx = 32, textbandw = 864, textbandh = 12;
+constexpr int toptexty = 24, bottomtexty = 444;
+
+}  // namespace
+
+void corereset() {
+  ilevel = 1;
+  clevel = 0;
+  playername.fill(0);
+  itimerflag.store(0);
+  killme.store(0);
+  mode = nullptr;
+  playing = 0;
+  randcount2 = 0;
+  mbuttons = mbuttons2 = 0;
+  xpos = ypos = curx = cury = 0;
+  needwhole = needtoptext = needbottomtext = 0;
+  temp.fill(0);
+  tickcount.store(0);
+  framecount.store(0);
+  firsttickns.store(0);
+  lasttickns.store(0);
+  statusreset();
+}
+
+void itimerthread() {
+  // absolute deadlines: the period does not drift with the time each wake-up takes
+  auto deadline = tickclock::now();
+  while (!killme.load()) {
+    deadline += tickperiod;
+    std::this_thread::sleep_until(deadline);
+    // after a stall (suspend, overload) start afresh: lost ticks are not made up
+    const auto now = tickclock::now();
+    if (now - deadline > tickperiod) deadline = now;
+    itimerflag.store(1);
+    itimerflag.notify_one();
+    const int64_t t = nowns();
+    if (tickcount.fetch_add(1, std::memory_order_relaxed) == 0) firsttickns.store(t);
+    lasttickns.store(t);
+  }
+}
+
+void killithread() {
+  killme.store(1);
+  // wake a main thread that might be waiting for a tick that will never come
+  itimerflag.store(1);
+  itimerflag.notify_all();
+}
+
+void waittick() {
+  // blocks in the kernel until the timer has set the flag; many ticks merge into one
+  itimerflag.wait(0);
+  itimerflag.store(0);
+}
+
+void corestats() {
+  const long ticks = tickcount.load(), frames = framecount.load();
+  const double span = static_cast<double>(lasttickns.load() - firsttickns.load()) / 1e9;
+  const double rate = ticks > 1 && span > 0 ? static_cast<double>(ticks - 1) / span : 0.0;
+  fprintf(stderr, "groxer: %ld ticks, %ld frames, %.3f s, %.3f ticks/s\n", ticks, frames, span,
+          rate);
+}
+
+int iterate() {
+  waittick();
+  randcount2++;
+  framecount.fetch_add(1, std::memory_order_relaxed);
+
+  int paused = 0;
+  for (;;) {
+    itimerflag.store(0);
+    scaninput();
+    if (checkpressed(ksaltl) && checkdown(ksx)) return 1;
+    if (checkdown(kspause) && playing) paused = !paused;
+    if (!paused) break;
+    waittick();
+  }
+
+  mbuttons = (checkbutton(1) ? 1 : 0) | (checkbutton(3) ? 2 : 0);
+  mbuttons2 = (checkbuttondown(1) ? 1 : 0) | (checkbuttondown(3) ? 2 : 0);
+  const int mx = getmousex(), my = getmousey();
+  xpos = mx < 0 ? 0 : mx > winw - 1 ? winw - 1 : mx;
+  ypos = my < 0 ? 0 : my > winh - 1 ? winh - 1 : my;
+  curx = xpos;
+  cury = ypos;
+
+  restoresprites();
+  animprocess();
+  editprocess();
+  if (playing) {
+    movement();
+    dodiggings();
+    dectime();
+    if (mtflag) maketext();
+    fixtext();
+  }
+
+  changesprites();
+  storesprites();
+  drawsprites();
+
+  if (needwhole) {
+    markpoint = 0;
+    needwhole = 0;
+    copyup();
+  } else {
+    domarks();
+    if (needtoptext) {
+      needtoptext = 0;
+      copyupxysize(textbandx, toptexty, textbandw, textbandh);
+    }
+    if (needbottomtext) {
+      needbottomtext = 0;
+      copyupxysize(textbandx, bottomtexty, textbandw, textbandh);
+    }
+  }
+  xsync();
+
+  if (mode) mode();
+
+  // Print is what the key marked Print/SysRq gives without Alt; Sys_Req only with it
+  if (checkdown(kssysreq) || checkdown(ksprint)) capturescreen();
+  return 0;
+}

@@ -1,0 +1,529 @@
+// Test support: private Xvfb, temporary directories, XTest input, capture and game processes.
+#include "support.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "x/x.h"
+
+namespace {
+
+pid_t xvfbpid = -1;
+std::string displayname;
+std::vector<std::string> tempdirs;
+Display* tdp = nullptr;  // the support's own connection
+
+int removeone(const char* path, const struct stat*, int, struct FTW*) {
+  remove(path);
+  return 0;
+}
+
+void atexitall() {
+  for (const auto& d : tempdirs) nftw(d.c_str(), removeone, 16, FTW_DEPTH | FTW_PHYS);
+  if (tdp) {
+    XCloseDisplay(tdp);
+    tdp = nullptr;
+  }
+  if (xvfbpid > 0) {
+    ::kill(xvfbpid, SIGTERM);
+    waitpid(xvfbpid, nullptr, 0);
+    xvfbpid = -1;
+  }
+}
+
+void registerexit() {
+  static std::once_flag once;
+  std::call_once(once, [] { atexit(atexitall); });
+}
+
+long nowms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Display* tdisplay() {
+  if (!tdp) {
+    startxvfb();
+    tdp = XOpenDisplay(displayname.c_str());
+    if (!tdp) {
+      fprintf(stderr, "test support: cannot connect to %s\n", displayname.c_str());
+      abort();
+    }
+    // a held key gives exactly the presses a test sends, never auto-repeats
+    XAutoRepeatOff(tdp);
+    XSync(tdp, False);
+  }
+  return tdp;
+}
+
+// keycode for a keysym; binds an unused keycode when the keymap has none
+KeyCode keycodefor(unsigned keysym) {
+  Display* d = tdisplay();
+  KeyCode kc = XKeysymToKeycode(d, keysym);
+  if (kc) return kc;
+  int lo = 0, hi = 0, per = 0;
+  XDisplayKeycodes(d, &lo, &hi);
+  KeySym* map = XGetKeyboardMapping(d, lo, hi - lo + 1, &per);
+  for (int k = hi; k >= lo; k--) {
+    bool empty = true;
+    for (int j = 0; j < per; j++)
+      if (map[(k - lo) * per + j] != NoSymbol) empty = false;
+    if (empty) {
+      KeySym ks = keysym;
+      XChangeKeyboardMapping(d, k, 1, &ks, 1);
+      XSync(d, False);
+      XFree(map);
+      return static_cast<KeyCode>(k);
+    }
+  }
+  XFree(map);
+  fprintf(stderr, "test support: no keycode for keysym 0x%x\n", keysym);
+  abort();
+}
+
+std::string propstring(Display* d, Window w, Atom prop) {
+  XTextProperty tp;
+  std::string s;
+  if (XGetTextProperty(d, w, &tp, prop) && tp.value) {
+    s.assign(reinterpret_cast<char*>(tp.value), tp.nitems);
+    XFree(tp.value);
+  }
+  return s;
+}
+
+long windowpid(Display* d, Window w) {
+  Atom pidatom = XInternAtom(d, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, pidatom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                         &data) == Success &&
+      data) {
+    if (n == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+int decodestatus(int ws) {
+  if (WIFEXITED(ws)) return WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) return 128 + WTERMSIG(ws);
+  return -1;
+}
+
+}  // namespace
+
+const char* startxvfb() {
+  if (xvfbpid > 0) return displayname.c_str();
+  registerexit();
+  int fds[2];
+  if (pipe(fds) != 0) abort();
+  pid_t p = fork();
+  if (p < 0) abort();
+  if (p == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a crashed test program
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  xvfbpid = p;
+  std::string num;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+  close(fds[0]);
+  if (num.empty()) {
+    fprintf(stderr, "test support: Xvfb did not start (is the xvfb package installed?)\n");
+    abort();
+  }
+  displayname = ":" + num;
+  setenv("DISPLAY", displayname.c_str(), 1);
+  return displayname.c_str();
+}
+
+unsigned long openxtest() {
+  startxvfb();
+  static char name[] = "groxtest";
+  static char* argv[] = {name, nullptr};
+  openx(1, argv);
+  xsync();
+  return findwindow(getpid());
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+std::string maketempdir() {
+  registerexit();
+  const char* base = getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/groxtest-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) {
+    perror("test support: mkdtemp");
+    abort();
+  }
+  tempdirs.emplace_back(buf.data());
+  return tempdirs.back();
+}
+
+std::string readfile(const std::string& path) {
+  std::string s;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+bool writefile(const std::string& path, const std::string& data, int mode) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) {
+      close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  fchmod(fd, static_cast<mode_t>(mode));
+  return close(fd) == 0;
+}
+
+bool fileexists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+int filemode(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+// ---- XTest and queries ----------------------------------------------------------------------
+
+void xkey(unsigned keysym, int down) {
+  Display* d = tdisplay();
+  XTestFakeKeyEvent(d, keycodefor(keysym), down ? True : False, CurrentTime);
+  XFlush(d);
+}
+
+void xtap(unsigned keysym) {
+  xkey(keysym, 1);
+  xkey(keysym, 0);
+}
+
+void xpointer(unsigned long win, int x, int y) {
+  Display* d = tdisplay();
+  int rx = x, ry = y;
+  if (win) {
+    Window child;
+    XTranslateCoordinates(d, win, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+  }
+  XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+  XFlush(d);
+}
+
+void xbutton(int button, int down) {
+  Display* d = tdisplay();
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+  XFlush(d);
+}
+
+void xfocus(unsigned long win) {
+  Display* d = tdisplay();
+  XSetInputFocus(d, win ? win : None, RevertToNone, CurrentTime);
+  XFlush(d);
+}
+
+void xexpose(unsigned long win) {
+  Display* d = tdisplay();
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, win, &wa)) return;
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+  XSetWindowAttributes sa;
+  sa.override_redirect = True;
+  sa.background_pixel = WhitePixel(d, DefaultScreen(d));
+  Window over = XCreateWindow(d, DefaultRootWindow(d), rx, ry, static_cast<unsigned>(wa.width),
+                              static_cast<unsigned>(wa.height), 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &sa);
+  XMapRaised(d, over);
+  XSync(d, False);
+  XDestroyWindow(d, over);
+  XSync(d, False);
+}
+
+void xsettle() {
+  Display* d = tdisplay();
+  XSync(d, False);
+  // the server has now queued the resulting events for their clients; give delivery a moment
+  sleepms(5);
+}
+
+unsigned long findwindow(pid_t pid, int ms) {
+  Display* d = tdisplay();
+  long end = nowms() + ms;
+  for (;;) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n && !found; i++) {
+        if (windowpid(d, kids[i]) != pid) continue;
+        if (propstring(d, kids[i], XA_WM_NAME).rfind("X Groxer", 0) != 0) continue;
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(d, kids[i], &wa) && wa.map_state == IsViewable) found = kids[i];
+      }
+      if (kids) XFree(kids);
+    }
+    if (found) return found;
+    if (nowms() > end) return 0;
+    sleepms(10);
+  }
+}
+
+winfacts xfacts(unsigned long win) {
+  Display* d = tdisplay();
+  winfacts f;
+  f.title = propstring(d, win, XA_WM_NAME);
+  f.iconname = propstring(d, win, XA_WM_ICON_NAME);
+  XClassHint ch;
+  if (XGetClassHint(d, win, &ch)) {
+    f.resname = ch.res_name ? ch.res_name : "";
+    f.resclass = ch.res_class ? ch.res_class : "";
+    if (ch.res_name) XFree(ch.res_name);
+    if (ch.res_class) XFree(ch.res_class);
+  }
+  XSizeHints sh;
+  long supplied;
+  if (XGetWMNormalHints(d, win, &sh, &supplied)) {
+    f.sizeflags = sh.flags;
+    f.minw = sh.min_width;
+    f.minh = sh.min_height;
+    f.maxw = sh.max_width;
+    f.maxh = sh.max_height;
+  }
+  if (XWMHints* wh = XGetWMHints(d, win)) {
+    f.wmflags = static_cast<unsigned long>(wh->flags);
+    f.wminput = wh->input;
+    f.wmstate = wh->initial_state;
+    XFree(wh);
+  }
+  XWindowAttributes wa;
+  if (XGetWindowAttributes(d, win, &wa)) {
+    Window child;
+    XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &f.x, &f.y, &child);
+    f.w = wa.width;
+    f.h = wa.height;
+    f.viewable = wa.map_state == IsViewable;
+    f.eventmask = wa.all_event_masks;
+  }
+  return f;
+}
+
+std::vector<uint8_t> xgrab(unsigned long win) {
+  std::vector<uint8_t> rgb;
+  Display* d = tdisplay();
+  xsync();  // in-process drawing reaches the server first (nothing without an open display)
+  XSync(d, False);
+  XImage* im = XGetImage(d, win, 0, 0, winw, winh, AllPlanes, ZPixmap);
+  if (!im) return rgb;
+  auto shiftof = [](unsigned long m) {
+    int s = 0;
+    while (m && !(m & 1)) {
+      m >>= 1;
+      s++;
+    }
+    return s;
+  };
+  auto widthof = [](unsigned long m) {
+    int w = 0;
+    while (m) {
+      w += m & 1;
+      m >>= 1;
+    }
+    return w;
+  };
+  const unsigned long masks[3] = {im->red_mask, im->green_mask, im->blue_mask};
+  rgb.resize(static_cast<size_t>(winw) * winh * 3);
+  for (int y = 0; y < winh; y++)
+    for (int x = 0; x < winw; x++) {
+      unsigned long p = XGetPixel(im, x, y);
+      for (int c = 0; c < 3; c++) {
+        int s = shiftof(masks[c]), w = widthof(masks[c]);
+        unsigned long v = (p & masks[c]) >> s;
+        rgb[(static_cast<size_t>(y) * winw + x) * 3 + c] =
+            static_cast<uint8_t>(w >= 8 ? v >> (w - 8) : (w ? v * 255 / ((1ul << w) - 1) : 0));
+      }
+    }
+  XDestroyImage(im);
+  return rgb;
+}
+
+uint32_t rgbat(const std::vector<uint8_t>& rgb, int x, int y) {
+  size_t i = (static_cast<size_t>(y) * winw + x) * 3;
+  if (i + 2 >= rgb.size()) return 0xFFFFFFFF;
+  return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+}
+
+// ---- the game ----------------------------------------------------------------------------
+
+void gamerun::launch() {
+  startxvfb();
+  if (home.empty()) home = maketempdir();
+  if (cwd.empty()) cwd = maketempdir();
+  std::string logs = maketempdir();
+  outpath = logs + "/stdout";
+  errpath = logs + "/stderr";
+  std::vector<std::string> envs = {"GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester"};
+  for (const auto& e : env) envs.push_back(e);
+  pid = fork();
+  if (pid < 0) abort();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("GROXER_SOUND");
+    for (const auto& e : envs) {
+      auto eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(bin.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+bool gamerun::start(int ms) {
+  launch();
+  long end = nowms() + ms;
+  while (nowms() < end) {
+    if (!running()) return false;
+    win = findwindow(pid, 0);
+    if (win) {
+      xfocus(win);
+      xsettle();
+      return true;
+    }
+    sleepms(10);
+  }
+  return false;
+}
+
+void gamerun::key(unsigned keysym) {
+  xtap(keysym);
+  xsettle();
+}
+void gamerun::keydown(unsigned keysym) {
+  xkey(keysym, 1);
+  xsettle();
+}
+void gamerun::keyup(unsigned keysym) {
+  xkey(keysym, 0);
+  xsettle();
+}
+void gamerun::move(int x, int y) {
+  xpointer(win, x, y);
+  xsettle();
+}
+void gamerun::button(int b, int down) {
+  xbutton(b, down);
+  xsettle();
+}
+void gamerun::click(int b) {
+  xbutton(b, 1);
+  xbutton(b, 0);
+  xsettle();
+}
+void gamerun::frames(int n) { sleepms(n * framems + framems / 2); }
+std::vector<uint8_t> gamerun::grab() { return win ? xgrab(win) : std::vector<uint8_t>(); }
+
+int gamerun::quit(int ms) {
+  if (!running()) return status;
+  xkey(ksaltl, 1);
+  xtap(ksx);
+  xkey(ksaltl, 0);
+  xsettle();
+  return wait(ms);
+}
+
+int gamerun::wait(int ms) {
+  long end = nowms() + ms;
+  for (;;) {
+    if (!running()) return status;
+    if (nowms() > end) {
+      kill();
+      return -1;
+    }
+    sleepms(5);
+  }
+}
+
+void gamerun::kill() {
+  if (pid <= 0) return;
+  if (running()) {
+    ::kill(pid, SIGKILL);
+    int ws;
+    if (waitpid(pid, &ws, 0) == pid) status = decodestatus(ws);
+  }
+  pid = -1;
+}
+
+bool gamerun::running() {
+  if (pid <= 0) return false;
+  int ws;
+  pid_t r = waitpid(pid, &ws, WNOHANG);
+  if (r == 0) return true;
+  if (r == pid) status = decodestatus(ws);
+  pid = -1;
+  return false;
+}
+
+std::string gamerun::out() const { return readfile(outpath); }
+std::string gamerun::err() const { return readfile(errpath); }
+
+gamerun::~gamerun() { kill(); }

@@ -1,0 +1,122 @@
+// Test support: a private Xvfb, temporary homes, whole-file helpers, XTest input and window
+// capture, and running the real game binary. No X type appears here; windows are plain ids.
+//
+// Typical use against the real game:
+//   startxvfb();
+//   gamerun g;                       // fresh temporary HOME and working directory
+//   ASSERT_TRUE(g.start());          // launched, window "X Groxer" mapped
+//   g.key(ksspace); g.frames(4);     // a key tap, then about four frames
+//   auto rgb = g.grab();             // 640x480 RGB of the window
+//   EXPECT_EQ(g.quit(), 0);          // Alt-X, exit status
+//
+// In-process use (the test calls the x module itself):
+//   startxvfb(); openxtest();        // openx with a dummy argument vector
+//   xkey(ksx, 1); xsettle(); scaninput(); ...
+#ifndef GROX_TESTS_SUPPORT_H
+#define GROX_TESTS_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- X server -----------------------------------------------------------------------
+
+// Starts, once per test program, a private Xvfb (1024x768x24, no TCP) on a free display, sets
+// DISPLAY in this process and kills the server at exit. Returns the display name, e.g. ":5".
+// Aborts the test program with a message when Xvfb cannot be started.
+const char* startxvfb();
+
+// openx(1, {"groxtest"}) for tests that drive the x module in this process; then returns the
+// window id of that window (found by this process's id).
+unsigned long openxtest();
+
+// ---- files -----------------------------------------------------------------------------
+
+// A fresh empty directory under $TMPDIR (or /tmp), removed with its contents at exit.
+std::string maketempdir();
+// Whole file as bytes; "" when it cannot be read (use fileexists to tell empty from missing).
+std::string readfile(const std::string& path);
+// Writes the whole file (created or truncated) with the given mode; true on success.
+bool writefile(const std::string& path, const std::string& data, int mode = 0644);
+bool fileexists(const std::string& path);
+int filemode(const std::string& path);          // permission bits, -1 when missing
+
+// ---- XTest input and window queries (on the support's own connection to the Xvfb) --------
+
+void xkey(unsigned keysym, int down);  // one press (down 1) or release (0); maps a spare
+                                       // keycode for keysyms the keymap lacks
+void xtap(unsigned keysym);            // press and release
+void xpointer(unsigned long win, int x, int y);  // pointer to window coordinates (may be outside)
+void xbutton(int button, int down);    // pointer button 1..5
+void xfocus(unsigned long win);        // gives the keyboard focus to win (0: to no window)
+void xexpose(unsigned long win);       // covers win with another window and uncovers it again
+void xsettle();                        // waits until the server has handled all of the above
+// Auto-repeat is switched off on the private server: a held key gives exactly the presses sent.
+
+// The mapped top-level window of process pid titled "X Groxer..."; waits up to ms; 0 if none.
+unsigned long findwindow(pid_t pid, int ms = 5000);
+
+struct winfacts {
+  std::string title, iconname, resname, resclass;
+  long sizeflags = 0;                  // XSizeHints flags (PSize 8, PMinSize 16, PMaxSize 32)
+  int minw = 0, minh = 0, maxw = 0, maxh = 0;
+  int x = 0, y = 0, w = 0, h = 0;      // position on the root and size
+  int viewable = 0;                    // mapped and visible
+  long eventmask = 0;                  // events selected by the window's owner
+  unsigned long wmflags = 0;           // XWMHints flags
+  int wminput = 0, wmstate = 0;        // XWMHints input and initial_state
+};
+winfacts xfacts(unsigned long win);
+
+// The window's contents as 640x480 RGB triples (what the user sees); empty on failure.
+std::vector<uint8_t> xgrab(unsigned long win);
+// RGB of one pixel of a grab (x, y in window coordinates).
+uint32_t rgbat(const std::vector<uint8_t>& rgb, int x, int y);
+
+// ---- the real game --------------------------------------------------------------------------
+
+constexpr int framems = 32;            // one tick of the game, rounded up
+
+struct gamerun {
+  std::string home;                    // HOME; a fresh temporary directory when left empty
+  std::string cwd;                     // working directory; a fresh temporary one when empty
+  std::vector<std::string> args;       // command-line arguments after the program name
+  // extra environment: "NAME=VALUE" sets, "NAME" alone unsets. GROXER_LIB defaults to the
+  // build's library directory, USER to "tester"; DISPLAY comes from startxvfb.
+  std::vector<std::string> env;
+  std::string bin = GROXER_BIN;        // program to start
+
+  pid_t pid = -1;
+  unsigned long win = 0;               // game window once found
+  int status = -1;                     // exit status once ended (128+signal when killed)
+
+  // Launches the program (stdout and stderr to files) and waits up to ms for its window.
+  // False when it ended first or no window appeared; status then holds the exit status if any.
+  bool start(int ms = 10000);
+  // Launches only, without waiting for a window (for start-up failures).
+  void launch();
+
+  void key(unsigned keysym);           // tap: press and release, then settle
+  void keydown(unsigned keysym);
+  void keyup(unsigned keysym);
+  void move(int x, int y);             // pointer in window coordinates
+  void button(int b, int down);
+  void click(int b);
+  void frames(int n);                  // sleeps about n ticks of the game
+  std::vector<uint8_t> grab();         // window contents, see xgrab
+
+  int quit(int ms = 5000);             // Alt-X (left Alt), then wait; exit status or -1 (killed)
+  int wait(int ms = 5000);             // waits for the end; exit status or -1 on timeout
+  void kill();                         // SIGKILL and reap
+  bool running();
+  std::string out() const;             // what it wrote on standard output so far
+  std::string err() const;             // and on standard error
+  ~gamerun();
+
+ private:
+  std::string outpath, errpath;
+};
+
+#endif

@@ -1,0 +1,116 @@
+// Keyboard and mouse state: scaninput turns the queued X events into held and down sets.
+#include "core/grox.h"
+#include "x/xlocal.h"
+
+const std::array<keypair, 41> keylist = {{
+    {0x61, 'a'}, {0x62, 'b'}, {0x63, 'c'}, {0x64, 'd'}, {0x65, 'e'}, {0x66, 'f'}, {0x67, 'g'},
+    {0x68, 'h'}, {0x69, 'i'}, {0x6A, 'j'}, {0x6B, 'k'}, {0x6C, 'l'}, {0x6D, 'm'}, {0x6E, 'n'},
+    {0x6F, 'o'}, {0x70, 'p'}, {0x71, 'q'}, {0x72, 'r'}, {0x73, 's'}, {0x74, 't'}, {0x75, 'u'},
+    {0x76, 'v'}, {0x77, 'w'}, {0x78, 'x'}, {0x79, 'y'}, {0x7A, 'z'},
+    {ksspace, ' '}, {ksreturn, 10}, {ksbackspace, 8}, {ksescape, 27},
+    {0x30, '0'}, {0x31, '1'}, {0x32, '2'}, {0x33, '3'}, {0x34, '4'},
+    {0x35, '5'}, {0x36, '6'}, {0x37, '7'}, {0x38, '8'}, {0x39, '9'},
+    {0xFF, 0},  // end of table
+}};
+
+namespace {
+
+constexpr int maxkeys = 128;
+
+std::array<unsigned, maxkeys> pressedcodes;
+int numpressed = 0;
+std::array<unsigned, maxkeys> downcodes;
+int numdown = 0;
+uint32_t buttonstate = 0, buttondown = 0;
+int mxpos = 0, mypos = 0;
+
+int inlist(const std::array<unsigned, maxkeys>& list, int n, unsigned keysym) {
+  for (int i = 0; i < n; i++)
+    if (list[i] == keysym) return i;
+  return -1;
+}
+
+uint32_t buttonbit(unsigned b) { return b < 32 ? uint32_t{1} << b : 0; }
+
+}  // namespace
+
+void xreset() {
+  pressedcodes.fill(0);
+  downcodes.fill(0);
+  numpressed = numdown = 0;
+  buttonstate = buttondown = 0;
+  mxpos = mypos = 0;
+}
+
+void xinputopen() {
+  numdown = 0;
+  numpressed = 0;
+}
+
+void scaninput() {
+  numdown = 0;
+  buttondown = 0;
+  if (!dp) return;
+  // every queued event is taken, also those no mask selects (MappingNotify), so none pile up
+  while (XPending(dp)) {
+    XNextEvent(dp, &event);
+    switch (event.type) {
+      case KeyPress: {
+        const unsigned ks = static_cast<unsigned>(XLookupKeysym(&event.xkey, 0));
+        if (numdown < maxkeys) downcodes[numdown++] = ks;
+        if (inlist(pressedcodes, numpressed, ks) < 0 && numpressed < maxkeys)
+          pressedcodes[numpressed++] = ks;
+        break;
+      }
+      case KeyRelease: {
+        const unsigned ks = static_cast<unsigned>(XLookupKeysym(&event.xkey, 0));
+        const int i = inlist(pressedcodes, numpressed, ks);
+        if (i >= 0) pressedcodes[i] = pressedcodes[--numpressed];
+        break;
+      }
+      case ButtonPress:
+        buttonstate |= buttonbit(event.xbutton.button);
+        buttondown |= buttonbit(event.xbutton.button);
+        break;
+      case ButtonRelease:
+        buttonstate &= ~buttonbit(event.xbutton.button);
+        break;
+      case MotionNotify:
+        mxpos = event.xmotion.x;
+        mypos = event.xmotion.y;
+        break;
+      case FocusOut:
+        numpressed = 0;
+        break;
+      case Expose:
+        copyup();
+        break;
+      case MappingNotify:
+        // a changed keymap must reach XLookupKeysym
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int checkpressed(unsigned keysym) { return inlist(pressedcodes, numpressed, keysym) >= 0; }
+
+int checkdown(unsigned keysym) { return inlist(downcodes, numdown, keysym) >= 0; }
+
+int checkbutton(int b) {
+  return b >= 0 ? static_cast<int>(buttonstate & buttonbit(static_cast<unsigned>(b))) : 0;
+}
+
+int checkbuttondown(int b) {
+  return b >= 0 ? static_cast<int>(buttondown & buttonbit(static_cast<unsigned>(b))) : 0;
+}
+
+int anydown() { return numdown; }
+
+unsigned firstdown() { return downcodes[0]; }
+
+int getmousex() { return mxpos; }
+
+int getmousey() { return mypos; }

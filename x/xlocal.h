@@ -1,0 +1,32 @@
+// Internal state of the display module shared by its files: the X connection, window,
+// graphics contexts, surfaces and the scratch image. Nothing outside x/ includes this.
+#ifndef GROX_XLOCAL_H
+#define GROX_XLOCAL_H
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "x/x.h"
+
+extern Display* dp;
+extern int screen;
+extern Window wi;
+extern Colormap cmap;
+extern Colormap mycolormap;       // only between colormapon and colormapoff
+extern Visual* visual;
+extern int xdepth;                 // default depth of the screen
+extern GC copygc, andgc, orgc, xorgc;
+extern Pixmap bgframe, artwork, artmask, storeage;
+extern XImage* myimage;
+extern char* imageloc;
+extern XEvent event;
+
+constexpr int sheetw = 288, sheeth = 768;
+constexpr int storeslots = 20;
+
+// RGB (0..255 each) of an X pixel value of the default visual; cm names the colormap to ask
+// when the visual has no fixed masks.
+void pixeltorgb(const unsigned long* pixels, int n, Colormap cm, uint8_t* rgb);
+void xinputopen();                // input state at window creation
+
+#endif
