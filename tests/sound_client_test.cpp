@@ -1,0 +1,275 @@
+// The sound client against fake servers (small shell scripts): the bytes sent for game events,
+// where the server is looked for, no process without a device name, and sound turning off for
+// good when the server goes away.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/files.h"
+#include "sound/sound.h"
+#include "support/support.h"
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+// Records its arguments, then every byte it is sent, until end of input.
+const char* recorder =
+    "#!/bin/sh\n"
+    "d=$(dirname \"$0\")\n"
+    "printf '%s\\n' \"$0\" \"$1\" \"$2\" > \"$d/args\"\n"
+    "exec cat > \"$d/bytes\"\n";
+
+bool alive(int pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+// Waits up to 5 s for the process to be gone (children are reaped at once: SIGCHLD is ignored).
+bool waitgone(int pid) {
+  const auto end = clk::now() + std::chrono::seconds(5);
+  while (alive(pid) && clk::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return !alive(pid);
+}
+
+// Waits up to 5 s for a file to appear.
+bool waitfile(const std::string& path) {
+  const auto end = clk::now() + std::chrono::seconds(5);
+  while (!fileexists(path) && clk::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return fileexists(path);
+}
+
+int openfds() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) n++;
+    closedir(d);
+  }
+  return n;
+}
+
+class soundclient : public ::testing::Test {
+ protected:
+  std::string lib, home, local;
+
+  void SetUp() override {
+    filesreset();
+    soundreset();
+    lib = maketempdir();
+    home = maketempdir();
+    local = home + "/.groxer";
+    ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+    std::snprintf(libname.data(), libname.size(), "%s", lib.c_str());
+    std::snprintf(localname.data(), localname.size(), "%s", home.c_str());
+    std::snprintf(localdirname.data(), localdirname.size(), "%s", ".groxer");
+    setenv("GROXER_SOUND", "wav:/dev/null", 1);
+  }
+  void TearDown() override {
+    const int pid = child;
+    if (alive(pid)) kill(pid, SIGKILL);
+    soundreset();
+    waitgone(pid);
+    unsetenv("GROXER_SOUND");
+    signal(SIGCHLD, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+  }
+  // Starts the client with a server script in dir; waits until the script runs.
+  void start(const std::string& dir, const char* script) {
+    ASSERT_TRUE(writefile(dir + "/vidideviri", script, 0755));
+    init_sound();
+    ASSERT_EQ(audioOK, 1);
+    ASSERT_GE(soundfd, 0);
+    ASSERT_GT(child, 0);
+  }
+  // Closes the pipe as the game does at exit, and returns what the recorder received.
+  std::string finish(const std::string& dir) {
+    const int pid = child;
+    EXPECT_TRUE(waitfile(dir + "/bytes"));
+    soundreset();
+    EXPECT_TRUE(waitgone(pid));
+    return readfile(dir + "/bytes");
+  }
+};
+
+std::string bytes(std::initializer_list<int> v) {
+  std::string s;
+  for (int b : v) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+struct eventcase {
+  const char* name;
+  std::function<void()> events;
+  std::string sent;
+};
+
+// One row per scripted sequence of game events, with the exact bytes the server receives.
+TEST_F(soundclient, gameeventssendtheirbytes) {
+  const std::vector<eventcase> cases = {
+      {"hero falls and lands",
+       [] { const int s = makesound(sfall); stopsound(s); }, bytes({0, 64})},
+      {"dig abandoned, then a dig that completes",
+       [] { stopsound(makesound(sdig)); makesound(sdig); }, bytes({1, 65, 1})},
+      {"two pick-ups are both sent", [] { makesound(spickup); makesound(spickup); },
+       bytes({2, 2})},
+      {"level done: silence, then the sound", [] { quiet(); makesound(sleveldone); waitsound(); },
+       bytes({255, 3})},
+      {"death: silence, then the sound", [] { quiet(); makesound(sdeath); waitsound(); },
+       bytes({255, 4})},
+      {"maybe_play_sound suppresses repeats until completed",
+       [] {
+         maybe_play_sound(2);
+         maybe_play_sound(2);
+         maybe_play_sound(3);
+         sound_completed(2);
+         maybe_play_sound(2);
+         maybe_play_sound(18);
+       },
+       bytes({2, 3, 2, 18})},
+      {"kill_sound and raw requests", [] { kill_sound(); play_sound(200); play_sound(82); },
+       bytes({255, 200, 82})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    soundreset();
+    const std::string dir = maketempdir();
+    std::snprintf(libname.data(), libname.size(), "%s", dir.c_str());
+    start(dir, recorder);
+    c.events();
+    EXPECT_EQ(audioOK, 1);
+    EXPECT_EQ(finish(dir), c.sent);
+  }
+}
+
+TEST_F(soundclient, answersandarguments) {
+  start(lib, recorder);
+  EXPECT_EQ(makesound(sdeath), sdeath);
+  EXPECT_EQ(makesound(sfall), sfall);
+  EXPECT_EQ(play_sound(sdig), 0);
+  EXPECT_EQ(test_sound(), 1);
+  EXPECT_EQ(std::string(unixSoundDev.data()), "wav:/dev/null");
+  EXPECT_EQ(finish(lib), bytes({4, 0, 1}));
+  // program path, the local and library directories, the device name
+  EXPECT_EQ(readfile(lib + "/args"),
+            lib + "/vidideviri\n" + local + "," + lib + "\nwav:/dev/null\n");
+}
+
+// Not in the library directory: the server is taken from the local directory, with a message.
+TEST_F(soundclient, fallsbacktothelocaldirectory) {
+  const std::string errs = maketempdir() + "/stderr";
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* f = fopen(errs.c_str(), "w");
+  dup2(fileno(f), 2);
+  start(local, recorder);
+  ASSERT_TRUE(waitfile(local + "/args"));
+  dup2(saved, 2);
+  close(saved);
+  fclose(f);
+  makesound(sdig);
+  EXPECT_EQ(finish(local), bytes({1}));
+  EXPECT_EQ(readfile(errs), "Couldn't Execute Sound Server " + lib + "/vidideviri!\n");
+  EXPECT_EQ(readfile(local + "/args"),
+            local + "/vidideviri\n" + local + "," + lib + "\nwav:/dev/null\n");
+}
+
+// Found nowhere: the child ends at once with both messages, and the first request turns
+// sound off.
+TEST_F(soundclient, serverfoundnowhere) {
+  const std::string errs = maketempdir() + "/stderr";
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* f = fopen(errs.c_str(), "w");
+  dup2(fileno(f), 2);
+  init_sound();
+  const int pid = child;
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(waitgone(pid));
+  dup2(saved, 2);
+  close(saved);
+  fclose(f);
+  makesound(sfall);
+  EXPECT_EQ(audioOK, 0);
+  EXPECT_EQ(soundfd, -1);
+  EXPECT_EQ(readfile(errs), "Couldn't Execute Sound Server " + lib + "/vidideviri!\n" +
+                                "Couldn't Execute Sound Server " + local + "/vidideviri!\n");
+}
+
+// Without a device name nothing starts: no process, no pipe, and requests do nothing.
+TEST_F(soundclient, nodevicenamenoprocessnopipe) {
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(value ? "empty" : "unset");
+    soundreset();
+    if (value)
+      setenv("GROXER_SOUND", value, 1);
+    else
+      unsetenv("GROXER_SOUND");
+    ASSERT_TRUE(writefile(lib + "/vidideviri", recorder, 0755));
+    const int fds = openfds();
+    init_sound();
+    EXPECT_EQ(audioOK, 0);
+    EXPECT_EQ(soundfd, -1);
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(openfds(), fds);
+    stopsound(makesound(sfall));
+    kill_sound();
+    quiet();
+    EXPECT_EQ(test_sound(), 0);
+    EXPECT_EQ(openfds(), fds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fileexists(lib + "/args")) << "a server was started";
+  }
+}
+
+// The server ends after its first byte: the next request turns sound off and closes the pipe,
+// and nothing more is written.
+TEST_F(soundclient, servergonesoundturnsoff) {
+  start(lib, "#!/bin/sh\nexec head -c 1 > \"$(dirname \"$0\")/bytes\"\n");
+  const int pid = child;
+  makesound(sdig);
+  ASSERT_TRUE(waitgone(pid));
+  const int fds = openfds();
+  makesound(spickup);
+  EXPECT_EQ(audioOK, 0);
+  EXPECT_EQ(soundfd, -1);
+  EXPECT_EQ(openfds(), fds - 1);
+  makesound(sdeath);
+  stopsound(sdig);
+  kill_sound();
+  EXPECT_EQ(test_sound(), 0);
+  EXPECT_EQ(readfile(lib + "/bytes"), bytes({1}));
+}
+
+// A server still running but no longer reading: the write fails (no SIGPIPE ends us), and
+// sound turns off.
+TEST_F(soundclient, closedinputturnssoundoffwithoutsigpipe) {
+  start(lib, "#!/bin/sh\nexec 0<&-\necho closed > \"$(dirname \"$0\")/closed\"\nexec sleep 30\n");
+  ASSERT_TRUE(waitfile(lib + "/closed"));
+  makesound(sfall);
+  EXPECT_EQ(audioOK, 0);
+  EXPECT_EQ(soundfd, -1);
+  EXPECT_TRUE(alive(child));
+}
+
+// A server that has stopped reading never holds up the game: requests beyond what the pipe
+// holds are dropped, and sound stays on.
+TEST_F(soundclient, stuckserverneverblocks) {
+  start(lib, "#!/bin/sh\necho up > \"$(dirname \"$0\")/up\"\nexec sleep 30\n");
+  ASSERT_TRUE(waitfile(lib + "/up"));
+  alarm(20);  // a blocking write would hang here; the alarm ends the test program instead
+  for (int i = 0; i < 200000; i++) makesound(sdig);
+  alarm(0);
+  EXPECT_EQ(audioOK, 1);
+  EXPECT_GE(soundfd, 0);
+}
+
+}  // namespace
