@@ -57,6 +57,28 @@ int openfds() {
   return n;
 }
 
+// Sends this process's standard error (and so the forked child's) to a file while it lives.
+struct errcapture {
+  std::string path = maketempdir() + "/stderr";
+  int saved = -1;
+  errcapture() {
+    fflush(stderr);
+    saved = dup(2);
+    FILE* f = fopen(path.c_str(), "w");
+    dup2(fileno(f), 2);
+    fclose(f);
+  }
+  std::string end() {
+    if (saved >= 0) {
+      dup2(saved, 2);
+      close(saved);
+      saved = -1;
+    }
+    return readfile(path);
+  }
+  ~errcapture() { end(); }
+};
+
 class soundclient : public ::testing::Test {
  protected:
   std::string lib, home, local;
@@ -165,19 +187,13 @@ TEST_F(soundclient, answersandarguments) {
 
 // Not in the library directory: the server is taken from the local directory, with a message.
 TEST_F(soundclient, fallsbacktothelocaldirectory) {
-  const std::string errs = maketempdir() + "/stderr";
-  fflush(stderr);
-  const int saved = dup(2);
-  FILE* f = fopen(errs.c_str(), "w");
-  dup2(fileno(f), 2);
+  errcapture err;
   start(local, recorder);
   ASSERT_TRUE(waitfile(local + "/args"));
-  dup2(saved, 2);
-  close(saved);
-  fclose(f);
+  const std::string said = err.end();
   makesound(sdig);
   EXPECT_EQ(finish(local), bytes({1}));
-  EXPECT_EQ(readfile(errs), "Couldn't Execute Sound Server " + lib + "/vidideviri!\n");
+  EXPECT_EQ(said, "Couldn't Execute Sound Server " + lib + "/vidideviri!\n");
   EXPECT_EQ(readfile(local + "/args"),
             local + "/vidideviri\n" + local + "," + lib + "\nwav:/dev/null\n");
 }
@@ -185,22 +201,16 @@ TEST_F(soundclient, fallsbacktothelocaldirectory) {
 // Found nowhere: the child ends at once with both messages, and the first request turns
 // sound off.
 TEST_F(soundclient, serverfoundnowhere) {
-  const std::string errs = maketempdir() + "/stderr";
-  fflush(stderr);
-  const int saved = dup(2);
-  FILE* f = fopen(errs.c_str(), "w");
-  dup2(fileno(f), 2);
+  errcapture err;
   init_sound();
   const int pid = child;
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(waitgone(pid));
-  dup2(saved, 2);
-  close(saved);
-  fclose(f);
+  const std::string said = err.end();
   makesound(sfall);
   EXPECT_EQ(audioOK, 0);
   EXPECT_EQ(soundfd, -1);
-  EXPECT_EQ(readfile(errs), "Couldn't Execute Sound Server " + lib + "/vidideviri!\n" +
+  EXPECT_EQ(said, "Couldn't Execute Sound Server " + lib + "/vidideviri!\n" +
                                 "Couldn't Execute Sound Server " + local + "/vidideviri!\n");
 }
 

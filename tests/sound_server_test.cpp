@@ -67,6 +67,12 @@ int waitexit(pid_t pid, int ms) {
   }
 }
 
+// A server that did not end by itself (the test has failed already).
+void endserver(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 uint32_t le32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; i--) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
@@ -212,7 +218,7 @@ TEST(soundserver, wavfollowstherequests) {
     SCOPED_TRACE(rows[i].name);
     live& l = all[i];
     EXPECT_EQ(l.status, 0) << "the server did not end at end of input";
-    if (l.status == -1) kill(l.r.pid, SIGKILL), waitpid(l.r.pid, nullptr, 0);
+    if (l.status == -1) endserver(l.r.pid);
     const auto w = readwav(l.wav);
     const double lenms = 1000.0 * static_cast<double>(w.size()) / rate;
     EXPECT_NEAR(lenms, l.eofms, 80) << "the WAV's timeline follows the clock up to the end";
@@ -279,7 +285,7 @@ TEST(soundserver, anydevicekeepsreadingandendsateof) {
     close(r.fd);
     const int st = waitexit(r.pid, 3000);
     EXPECT_EQ(st, 0);
-    if (st == -1) kill(r.pid, SIGKILL), waitpid(r.pid, nullptr, 0);
+    if (st == -1) endserver(r.pid);
     if (dev == "nosuchalsadevice" || dev.rfind("wav:", 0) == 0) {
       EXPECT_NE(readfile(r.errpath).find("vidideviri: cannot"), std::string::npos)
           << readfile(r.errpath);
