@@ -29,6 +29,17 @@ std::array<gfxset, 4> gfxsets{};
 
 pathname libname{}, localname{}, localdirname{}, rcname{}, resourcename{};
 namespace {
+// the defaults of a first start, in the order of the rc file
+constexpr std::array<const char*, 4> defnames = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm",
+                                                 "spiralthing.lbm"};
+constexpr std::array<int, 6> defkeys = {
+    0xff97,  // up: KP_Up
+    0xff9d,  // down: KP_Begin, the keypad's middle key
+    0xff96,  // left: KP_Left
+    0xff98,  // right: KP_Right
+    0xff95,  // dig left: KP_Home
+    0xff9a,  // dig right: KP_Prior
+};
 constexpr pathname startname(const char* s) {
   pathname p{};
   for (size_t i = 0; s[i] && i + 1 < p.size(); ++i) p[i] = s[i];
@@ -37,12 +48,12 @@ constexpr pathname startname(const char* s) {
 }  // namespace
 
 // the settings start at the defaults, so an rc file without a line keeps that default
-pathname gfxname0 = startname("redbrick.lbm"), gfxname1 = startname("regularguy.lbm"),
-         gfxname2 = startname("badguy.lbm"), gfxname3 = startname("spiralthing.lbm");
+pathname gfxname0 = startname(defnames[0]), gfxname1 = startname(defnames[1]),
+         gfxname2 = startname(defnames[2]), gfxname3 = startname(defnames[3]);
 std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data(),
                                  gfxname3.data()};
-int upkey = 0xff97, downkey = 0xff9d, leftkey = 0xff96, rightkey = 0xff98, digleftkey = 0xff95,
-    digrightkey = 0xff9a;
+int upkey = defkeys[0], downkey = defkeys[1], leftkey = defkeys[2], rightkey = defkeys[3],
+    digleftkey = defkeys[4], digrightkey = defkeys[5];
 
 namespace {
 
@@ -67,21 +78,16 @@ const std::array<configentry, 11> configtab = {{
     {nullptr, nullptr, nullptr},
 }};
 
+const std::array<int*, 6> keyaddrs = {&upkey, &downkey, &leftkey, &rightkey, &digleftkey,
+                                      &digrightkey};
+
 constexpr int maxkey = 15;      // letters of an rc key
 constexpr int maxvalue = 255;   // characters kept of an rc value
 constexpr int rcmax = 1023;     // bytes read of the rc file
 
 void setdefaults() {
-  setstring("redbrick.lbm", gfxname0.data());
-  setstring("regularguy.lbm", gfxname1.data());
-  setstring("badguy.lbm", gfxname2.data());
-  setstring("spiralthing.lbm", gfxname3.data());
-  upkey = 0xff97;        // KP_Up
-  downkey = 0xff9d;      // KP_Begin, the keypad's middle key
-  leftkey = 0xff96;      // KP_Left
-  rightkey = 0xff98;     // KP_Right
-  digleftkey = 0xff95;   // KP_Home
-  digrightkey = 0xff9a;  // KP_Prior
+  for (size_t i = 0; i < defnames.size(); ++i) setstring(defnames[i], gfxnames[i]);
+  for (size_t i = 0; i < keyaddrs.size(); ++i) *keyaddrs[i] = defkeys[i];
 }
 
 [[noreturn]] void toolong(const char* a, const char* b) {

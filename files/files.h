@@ -24,17 +24,23 @@ extern std::array<uint8_t, 768> colormap;
 extern int bmw, bmh, depth;
 
 // Reads a picture (bare name, local directory first, then the library) into picloc/colormap.
-// Returns null on success, else one of the reader's messages.
+// Returns null on success, else one of the reader's messages. Pictures larger than 320x200
+// are cropped to their top-left corner; rows land at 320-pixel strides; damaged data never
+// writes past the buffers, and the end of the file (or a read error) reads as bytes 255.
 const char* doiff(const char* name);
 // Reads a picture from an exact path (the same decoder; used by doiff and the tools).
 const char* readiff(const char* path);
-// Writes an 8-plane ByteRun1 ILBM; row(dst, y) supplies row y. 0 ok, 1 cannot create.
-// The file appears only once complete (a failed write leaves any old file as it was).
+// Writes an 8-plane ByteRun1 ILBM (0600); row(dst, y) supplies row y, w up to 640. 0 ok,
+// 1 not written. The file appears only once complete (a failed write leaves any old file).
 int writeiff(const char* path, int w, int h, void (*row)(uint8_t* dst, int y), const uint8_t* pal);
 // ByteRun1 encode one row of n bytes into out (room for n + n/128 + 1); returns bytes written.
 int pack(const uint8_t* in, int n, uint8_t* out);
-void savegfx();         // writes the set being edited to the local directory
-void capturescreen();   // writes the next free CAP%03d.lbm in the working directory
+// Graphics editor, Shift-S: writes set workingon to the local directory under its file name.
+void savegfx();
+// Frame loop, on Sys_Req or Print: reads the frame back and writes it, with a palette of its
+// distinct colours (nearest match past 256), to the next free CAP%03d.lbm of the working
+// directory, created exclusively. Does nothing without a display.
+void capturescreen();
 
 // ---- resource file --------------------------------------------------------------
 
@@ -62,19 +68,35 @@ extern pathname gfxname0, gfxname1, gfxname2, gfxname3;
 extern std::array<char*, 4> gfxnames;
 extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
 
-void finddata();                     // fills the paths; first start creates ~/.groxer; exits 1 on failure
-void getconfig();                    // reads the rc file
-void makercname(char* dst);          // dst of 256 bytes
-int makercfile(const char* path);    // 1 written, 0 not
-void setint(const char* value, void* dst);
-void setstring(const char* value, void* dst);
+// Start-up, before the window opens: fills the paths and, on a first start, creates ~/.groxer
+// (0700), copies the library's "levels.gxl" into it (0600) and writes "groxrc" with the
+// defaults, printing one message for each. A "levels.gxl.bak" left alone by a crash is moved
+// back. Ends the process with status 1 (after a message on standard output) when HOME is
+// unset, the directory cannot be made, the levels cannot be copied, the rc file cannot be
+// written, or a path would be longer than 255 characters.
+// The library directory is $GROXER_LIB when set and not empty; else the build's data
+// directory when the program runs from inside the build tree; else the installed one.
+void finddata();
+// Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
+// CRs ignored, keys of at most 15 letters, values cut at 255, a last line without newline
+// dropped). Settings without a line keep their values; a missing file changes nothing.
+void getconfig();
+void makercname(char* dst);          // dst of 256 bytes; "" when the path does not fit
+// Writes the rc file from the current settings (complete or not at all): 1 written, 0 not.
+int makercfile(const char* path);
+void setint(const char* value, void* dst);     // hexadecimal; text without digits changes nothing
+void setstring(const char* value, void* dst);  // into a 256-byte string, cut at 255
+// Copies a file, the copy appearing only when complete (0600): 0, -1 source cannot be
+// opened, -2 destination cannot be created, -3 the copy fell short.
 int dupfile(const char* src, const char* dst);
-void remslash(char* path);
-const char* getgfx(int set);         // loads a picture set; null or a message
-// Joins parts with "/" into dst (256 bytes); 0 when the result would not fit.
+void remslash(char* path);           // removes every trailing "/"
+// Loads set 0..3 from the picture named by gfxnames (local directory first): null, or a
+// message ("name:reader's message"); on failure the set stays as it was.
+const char* getgfx(int set);
+// Joins parts with "/" into dst (256 bytes); 0 (and dst "") when the result would not fit.
 int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
-
-// Sets the rc keys and picture names to their defaults and forgets the paths.
+// Tests: sets the rc keys and picture names to their defaults, forgets the paths and the
+// palette of the reader.
 void filesreset();
 
 #endif

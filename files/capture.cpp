@@ -1,0 +1,98 @@
+// Screen captures: the frame as shown, written as an ILBM with a palette that describes it.
+#include "files/files.h"
+#include "x/x.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+constexpr int capw = winw, caph = winh, capsize = capw * caph;
+constexpr int maxcapture = 100000;   // names tried before giving up
+
+uint8_t* caprgb = nullptr;   // the frame read back, RGB per pixel; allocated once
+uint8_t* capidx = nullptr;   // the same as indices into cappal
+std::array<uint8_t, 768> cappal{};
+
+// colours of the palette by RGB, open addressing; 0 marks a free slot
+constexpr int hashsize = 1024;
+std::array<uint32_t, hashsize> hashkey{};
+std::array<uint8_t, hashsize> hashidx{};
+
+int nearest(uint32_t rgb, int count) {
+  long best = -1;
+  int idx = 0;
+  for (int i = 0; i < count; ++i) {
+    const long dr = long(rgb >> 16 & 0xFF) - cappal[size_t(3 * i)];
+    const long dg = long(rgb >> 8 & 0xFF) - cappal[size_t(3 * i + 1)];
+    const long db = long(rgb & 0xFF) - cappal[size_t(3 * i + 2)];
+    const long d = dr * dr + dg * dg + db * db;
+    if (best < 0 || d < best) {
+      best = d;
+      idx = i;
+    }
+  }
+  return idx;
+}
+
+// Gives every distinct colour an index in order of first appearance; past 256 colours a
+// pixel takes the nearest colour already in the palette.
+void indexframe() {
+  hashkey.fill(0);
+  cappal.fill(0);
+  int count = 0;
+  uint32_t lastmiss = 0xFFFFFFFFu;
+  uint8_t lastidx = 0;
+  for (int i = 0; i < capsize; ++i) {
+    const uint8_t* p = caprgb + 3 * i;
+    const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    const uint32_t key = rgb + 1;
+    uint32_t h = (rgb * 2654435761u) >> 22;
+    while (hashkey[h] != 0 && hashkey[h] != key) h = (h + 1) & (hashsize - 1);
+    if (hashkey[h] == key) {
+      capidx[i] = hashidx[h];
+    } else if (count < 256) {
+      hashkey[h] = key;
+      hashidx[h] = uint8_t(count);
+      cappal[size_t(3 * count)] = p[0];
+      cappal[size_t(3 * count + 1)] = p[1];
+      cappal[size_t(3 * count + 2)] = p[2];
+      capidx[i] = uint8_t(count++);
+    } else {
+      if (rgb != lastmiss) {
+        lastmiss = rgb;
+        lastidx = uint8_t(nearest(rgb, count));
+      }
+      capidx[i] = lastidx;
+    }
+  }
+}
+
+void csline(uint8_t* dst, int y) {
+  for (int x = 0; x < capw; ++x) dst[x] = capidx[y * capw + x];
+}
+
+}  // namespace
+
+void capturescreen() {
+  if (!caprgb) caprgb = new (std::nothrow) uint8_t[3 * capsize];
+  if (!capidx) capidx = new (std::nothrow) uint8_t[capsize];
+  if (!caprgb || !capidx || !readframe(caprgb)) return;
+  indexframe();
+  // the name is taken by creating it exclusively, so no existing file or link is written
+  // through; the picture then replaces this empty file once it is complete
+  std::array<char, 32> name{};
+  for (int n = 0; n < maxcapture; ++n) {
+    snprintf(name.data(), name.size(), "CAP%03d.lbm", n);
+    const int fd = open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      if (writeiff(name.data(), capw, caph, csline, cappal.data()) != 0) unlink(name.data());
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}

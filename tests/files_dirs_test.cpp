@@ -1,0 +1,420 @@
+// Directories, the rc file and picture sets: first start, failures at start-up, the rc
+// reader's state machine, and loading a set.
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct tmpdir {
+  std::string path;
+  tmpdir() {
+    char t[] = "/tmp/groxdirXXXXXX";
+    path = mkdtemp(t);
+  }
+  ~tmpdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string at(const std::string& name) const { return path + "/" + name; }
+};
+
+void putfile(const std::string& p, const std::string& s) {
+  FILE* f = fopen(p.c_str(), "wb");
+  ASSERT_TRUE(f) << p;
+  fwrite(s.data(), 1, s.size(), f);
+  fclose(f);
+}
+
+std::string getfile(const std::string& p) {
+  std::string s;
+  FILE* f = fopen(p.c_str(), "rb");
+  if (!f) return "<missing>";
+  int c;
+  while ((c = fgetc(f)) != EOF) s.push_back(char(c));
+  fclose(f);
+  return s;
+}
+
+int modeof(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+std::vector<std::string> listdir(const std::string& p) {
+  std::vector<std::string> names;
+  DIR* d = opendir(p.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+const std::string defaultrc =
+    "background=redbrick.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=spiralthing.lbm\n"
+    "upkey=ff97\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ff9a\n";
+
+const std::string grox = std::string("GROX\0\0\0\0", 8);   // a resource file of no entries
+
+struct outcome {
+  int status = -1;
+  std::string out;
+};
+
+// Runs finddata in a child process with HOME and GROXER_LIB as given (null: unset).
+outcome start(const tmpdir&, const char* home, const char* lib,
+              const std::function<void()>& before = {}) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {   // standard output into a pipe, which a file size limit does not touch
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    if (home) setenv("HOME", home, 1); else unsetenv("HOME");
+    if (lib) setenv("GROXER_LIB", lib, 1); else unsetenv("GROXER_LIB");
+    if (before) before();
+    filesreset();
+    finddata();
+    fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  outcome o;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) o.out.append(buf, size_t(n));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return o;
+}
+
+class dirs : public ::testing::Test {
+ protected:
+  tmpdir t;
+  std::string home, lib;
+  void SetUp() override {
+    filesreset();
+    home = t.at("home");
+    lib = t.at("lib");
+    mkdir(home.c_str(), 0755);
+    mkdir(lib.c_str(), 0755);
+    putfile(lib + "/levels.gxl", grox + "default levels");
+  }
+};
+
+TEST_F(dirs, firststart) {
+  const outcome o = start(t, home.c_str(), lib.c_str());
+  EXPECT_EQ(o.status, 0);
+  const std::string local = home + "/.groxer";
+  EXPECT_EQ(o.out, "No " + local + "/!!! Setting one up...\n"
+                   "No " + local + "/levels.gxl, setting one up...\n"
+                   "Trying to copy " + lib + "/levels.gxl......copied.\n"
+                   "No " + local + "/groxrc, setting one up...\n");
+  EXPECT_EQ(modeof(local), 040700 & 07777);
+  EXPECT_EQ(modeof(local + "/levels.gxl"), 0600);
+  EXPECT_EQ(getfile(local + "/levels.gxl"), grox + "default levels");
+  EXPECT_EQ(getfile(local + "/groxrc"), defaultrc);
+  EXPECT_EQ(listdir(local).size(), 2u);   // the pictures stay in the library
+
+  // a later start finds everything and says nothing; HOME's trailing slashes change nothing
+  putfile(local + "/groxrc", "upkey=1\n");
+  const outcome again = start(t, (home + "///").c_str(), (lib + "/").c_str());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(getfile(local + "/groxrc"), "upkey=1\n");
+}
+
+TEST_F(dirs, pathsinprocess) {
+  setenv("HOME", (home + "//").c_str(), 1);
+  setenv("GROXER_LIB", (lib + "/").c_str(), 1);
+  testing::internal::CaptureStdout();
+  finddata();
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(libname.data(), lib.c_str());
+  EXPECT_STREQ(localname.data(), home.c_str());
+  EXPECT_STREQ(localdirname.data(), ".groxer");
+  EXPECT_STREQ(rcname.data(), "groxrc");
+  EXPECT_EQ(std::string(resourcename.data()), home + "/.groxer/levels.gxl");
+  pathname rc;
+  makercname(rc.data());
+  EXPECT_EQ(std::string(rc.data()), home + "/.groxer/groxrc");
+
+  // without GROXER_LIB a program inside the build tree uses the build's data
+  unsetenv("GROXER_LIB");
+  testing::internal::CaptureStdout();
+  finddata();
+  testing::internal::GetCapturedStdout();
+  std::string built = GROXER_BUILD_LIB;
+  while (!built.empty() && built.back() == '/') built.pop_back();
+  EXPECT_EQ(std::string(libname.data()), built);
+}
+
+TEST_F(dirs, startfailures) {
+  const std::string local = home + "/.groxer";
+  const std::string longname(300, 'h');
+  struct row {
+    const char* what;
+    std::string home;
+    std::string lib;
+    bool unsethome;
+    std::string out;   // exact text, or its start when it ends in "*"
+  };
+  const std::vector<row> rows = {
+      {"no HOME", "", lib, true, "Cannot find HOME environment variable!\n"},
+      {"no directory", t.at("none/deeper"), lib, false,
+       "No " + t.at("none/deeper") + "/.groxer/!!! Setting one up...\nFailed to create directory " +
+           t.at("none/deeper") + "/.groxer, exiting\n"},
+      {"no default levels", home, t.at("nolib"), false,
+       "No " + local + "/!!! Setting one up...\nNo " + local + "/levels.gxl, setting one up...\n"
+       "Trying to copy " + t.at("nolib") + "/levels.gxl...failed to copy\n"},
+      {"long HOME", "/" + longname, lib, false, "Path too long: /" + longname + "/.groxer\n"},
+      {"long library", home, "/" + longname, false, "Library directory name too long: /" + longname + "\n"},
+  };
+  for (const row& r : rows) {
+    const outcome o = start(t, r.unsethome ? nullptr : r.home.c_str(), r.lib.c_str());
+    EXPECT_EQ(o.status, 1) << r.what;
+    EXPECT_EQ(o.out, r.out) << r.what;
+    EXPECT_NE(getfile(local + "/levels.gxl").substr(0, 4), "GROX") << r.what;
+    EXPECT_TRUE(listdir(local).empty()) << r.what;   // no half copy left behind
+  }
+
+  // the rc file cannot be written: a file size limit of 0 bytes, the levels already there
+  mkdir(local.c_str(), 0700);
+  putfile(local + "/levels.gxl", grox);
+  const outcome o = start(t, home.c_str(), lib.c_str(), [] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit rl = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "No " + local + "/groxrc, setting one up...\nCouldn't create " + local + "/groxrc\n");
+  EXPECT_EQ(listdir(local), std::vector<std::string>{"levels.gxl"});
+}
+
+TEST_F(dirs, backuprestored) {
+  const std::string local = home + "/.groxer";
+  mkdir(local.c_str(), 0700);
+  putfile(local + "/levels.gxl.bak", grox + "mine");
+  putfile(local + "/groxrc", defaultrc);
+  const outcome o = start(t, home.c_str(), lib.c_str());
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "Restored " + local + "/levels.gxl from " + local + "/levels.gxl.bak\n");
+  EXPECT_EQ(getfile(local + "/levels.gxl"), grox + "mine");
+  EXPECT_EQ(getfile(local + "/levels.gxl.bak"), "<missing>");
+  // with both present neither is touched
+  putfile(local + "/levels.gxl.bak", grox + "older");
+  EXPECT_EQ(start(t, home.c_str(), lib.c_str()).out, "");
+  EXPECT_EQ(getfile(local + "/levels.gxl"), grox + "mine");
+  EXPECT_EQ(getfile(local + "/levels.gxl.bak"), grox + "older");
+}
+
+class rc : public ::testing::Test {
+ protected:
+  tmpdir t;
+  void SetUp() override {
+    filesreset();
+    snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
+    snprintf(localdirname.data(), localdirname.size(), ".groxer");
+    snprintf(rcname.data(), rcname.size(), "groxrc");
+    mkdir(t.at(".groxer").c_str(), 0700);
+  }
+  void read(const std::string& text) {
+    upkey = downkey = leftkey = rightkey = digleftkey = digrightkey = 0;
+    for (char* n : gfxnames) snprintf(n, 256, "before");
+    putfile(t.at(".groxer/groxrc"), text);
+    getconfig();
+  }
+};
+
+TEST_F(rc, lines) {
+  struct row {
+    const char* what;
+    std::string text;
+    int up, left;
+    std::string hero;
+  };
+  const std::string x300(300, 'x');
+  const std::vector<row> rows = {
+      {"plain", "upkey=ff97\nleftkey=ff96\n", 0xff97, 0xff96, "before"},
+      {"upper-case value", "upkey=FF97\n", 0xff97, 0, "before"},
+      {"upper-case key", "UPKEY=ff97\n", 0xff97, 0, "before"},
+      {"name lowered", "hero=RegularGuy.LBM\n", 0, 0, "regularguy.lbm"},
+      {"CR LF", "upkey=ff97\r\nhero=A.lbm\r\nleftkey=12\r\n", 0xff97, 0x12, "a.lbm"},
+      {"spaces around =", "upkey = ff97\nleftkey =1\nhero= b\n", 0, 0, " b"},
+      {"digit inside a key", "up1key=ff97\nx2leftkey=ab\n", 0, 0xab, "before"},
+      {"digit then other", "up1=leftkey=5\n", 0, 0, "before"},
+      {"16-letter key", "abcdefghijklmnopupkey=ff97\n", 0xff97, 0, "before"},
+      {"15-letter key", "abcdefghijklmno=1\nupkey=2\n", 2, 0, "before"},
+      {"missing last newline", "upkey=ff97\nleftkey=ff96", 0xff97, 0, "before"},
+      {"comment", "#upkey=ff97\n# leftkey=1\nleftkey=2\n", 0, 2, "before"},
+      {"line starts with a digit", "1upkey=ff97\n9=1\nleftkey=3\n", 0, 3, "before"},
+      {"unknown key", "sidekey=ff97\nupkey=4\n", 4, 0, "before"},
+      {"empty lines and blanks", "\n\n \nupkey=5\n", 5, 0, "before"},
+      {"value without digits", "upkey=zz\nleftkey=\n", 0, 0, "before"},
+      {"empty name", "hero=\n", 0, 0, ""},
+      {"long name cut", "hero=" + x300 + "\n", 0, 0, std::string(255, 'x')},
+      {"zero byte ends the text", std::string("upkey=6\n\0leftkey=7\n", 20), 6, 0, "before"},
+      {"past 1023 bytes", "#" + std::string(1020, '-') + "\nupkey=7\n", 0, 0, "before"},
+      {"last wins", "upkey=1\nupkey=2\n", 2, 0, "before"},
+  };
+  for (const row& r : rows) {
+    read(r.text);
+    EXPECT_EQ(upkey, r.up) << r.what;
+    EXPECT_EQ(leftkey, r.left) << r.what;
+    EXPECT_EQ(std::string(gfxname1.data()), r.hero) << r.what;
+  }
+}
+
+TEST_F(rc, missingfilechangesnothing) {
+  upkey = 0x1234;
+  getconfig();
+  EXPECT_EQ(upkey, 0x1234);
+}
+
+TEST_F(rc, writtenfilereadsback) {
+  pathname p;
+  makercname(p.data());
+  snprintf(gfxname0.data(), 256, "tiles.lbm");
+  snprintf(gfxname3.data(), 256, "ghost.lbm");
+  upkey = 0x77;
+  digrightkey = 0xffff;
+  ASSERT_EQ(makercfile(p.data()), 1);
+  EXPECT_EQ(getfile(p.data()),
+            "background=tiles.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=ghost.lbm\n"
+            "upkey=77\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ffff\n");
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(modeof(p.data()), int(0666 & ~mask));
+  filesreset();
+  snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
+  snprintf(localdirname.data(), localdirname.size(), ".groxer");
+  snprintf(rcname.data(), rcname.size(), "groxrc");
+  getconfig();
+  EXPECT_STREQ(gfxname0.data(), "tiles.lbm");
+  EXPECT_STREQ(gfxname3.data(), "ghost.lbm");
+  EXPECT_EQ(upkey, 0x77);
+  EXPECT_EQ(digrightkey, 0xffff);
+  // a file that cannot be written leaves the old one
+  EXPECT_EQ(makercfile(t.at("nodir/groxrc").c_str()), 0);
+  EXPECT_EQ(makercfile(""), 0);
+  EXPECT_EQ(listdir(t.at(".groxer")), std::vector<std::string>{"groxrc"});
+}
+
+TEST(paths, helpers) {
+  struct row { const char* in; const char* out; };
+  for (const row& r : std::vector<row>{{"a///", "a"}, {"/", ""}, {"", ""}, {"/x/y", "/x/y"}, {"a/b/", "a/b"}}) {
+    pathname p{};
+    snprintf(p.data(), p.size(), "%s", r.in);
+    remslash(p.data());
+    EXPECT_STREQ(p.data(), r.out) << r.in;
+  }
+  pathname p;
+  EXPECT_EQ(joinpath(p.data(), "a", "b", "c"), 1);
+  EXPECT_STREQ(p.data(), "a/b/c");
+  EXPECT_EQ(joinpath(p.data(), std::string(250, 'a').c_str(), "bcde"), 1);   // 255 characters
+  EXPECT_EQ(joinpath(p.data(), std::string(250, 'a').c_str(), "bcdef"), 0);
+  EXPECT_STREQ(p.data(), "");
+
+  int v = 5;
+  setint("ff9A", &v);
+  EXPECT_EQ(v, 0xff9a);
+  setint("", &v);
+  EXPECT_EQ(v, 0xff9a);
+  setint("123456789", &v);
+  EXPECT_EQ(v, 0xff9a);
+  pathname s;
+  setstring(std::string(400, 'q').c_str(), s.data());
+  EXPECT_EQ(std::string(s.data()), std::string(255, 'q'));
+}
+
+TEST(dupfile, codes) {
+  tmpdir t;
+  putfile(t.at("a"), std::string(5000, 'z'));
+  EXPECT_EQ(dupfile(t.at("a").c_str(), t.at("b").c_str()), 0);
+  EXPECT_EQ(getfile(t.at("b")), std::string(5000, 'z'));
+  EXPECT_EQ(modeof(t.at("b")), 0600);
+  EXPECT_EQ(dupfile(t.at("none").c_str(), t.at("c").c_str()), -1);
+  EXPECT_EQ(dupfile(t.at("a").c_str(), t.at("nodir/c").c_str()), -2);
+  // a copy that falls short leaves no partial file
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit rl = {3000, 3000};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    _exit(-dupfile(t.at("a").c_str(), t.at("d").c_str()));
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(WEXITSTATUS(st), 3);
+  EXPECT_EQ(listdir(t.path).size(), 2u);
+}
+
+class gfx : public ::testing::Test {
+ protected:
+  tmpdir t;
+  void SetUp() override {
+    filesreset();
+    snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
+    snprintf(localdirname.data(), localdirname.size(), ".groxer");
+    snprintf(libname.data(), libname.size(), "%s", t.at("lib").c_str());
+    mkdir(t.at(".groxer").c_str(), 0700);
+    mkdir(t.at("lib").c_str(), 0700);
+  }
+};
+
+void stripes(uint8_t* dst, int y) {
+  for (int x = 0; x < picw; ++x) dst[x] = uint8_t(x / 8 + y);
+}
+
+TEST_F(gfx, loadsaset) {
+  std::array<uint8_t, 768> pal;
+  for (size_t i = 0; i < pal.size(); ++i) pal[i] = uint8_t(255 - i);
+  ASSERT_EQ(writeiff(t.at("lib/tiles.lbm").c_str(), picw, pich, stripes, pal.data()), 0);
+  snprintf(gfxname2.data(), 256, "tiles.lbm");
+  gfxsets[2].pixels = nullptr;
+  ASSERT_EQ(getgfx(2), nullptr);
+  ASSERT_NE(gfxsets[2].pixels, nullptr);
+  uint8_t* const buffer = gfxsets[2].pixels;
+  EXPECT_EQ(gfxsets[2].pal, pal);
+  int wrong = 0;
+  for (int y = 0; y < pich; ++y)
+    for (int x = 0; x < picw; ++x) {
+      std::array<uint8_t, picw> row;
+      stripes(row.data(), y);
+      wrong += gfxsets[2].pixels[y * picw + x] != row[size_t(x)];
+    }
+  EXPECT_EQ(wrong, 0);
+
+  // a set that cannot be loaded stays as it was, with its buffer
+  snprintf(gfxname2.data(), 256, "gone.lbm");
+  EXPECT_STREQ(getgfx(2), "gone.lbm:Cannot open picture file.\n");
+  EXPECT_EQ(gfxsets[2].pixels, buffer);
+  EXPECT_EQ(gfxsets[2].pal, pal);
+  EXPECT_EQ(gfxsets[2].pixels[picw + 9], 2);
+  putfile(t.at("lib/bad.lbm"), "not a picture at all");
+  snprintf(gfxname2.data(), 256, "bad.lbm");
+  EXPECT_STREQ(getgfx(2), "bad.lbm:Picture file must be in IFF format.\n");
+  snprintf(gfxname2.data(), 256, "%s", "");
+  EXPECT_STREQ(getgfx(2), ":Cannot open picture file.\n");
+  EXPECT_NE(getgfx(4), nullptr);
+  EXPECT_NE(getgfx(-1), nullptr);
+}
+
+}  // namespace
