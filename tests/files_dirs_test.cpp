@@ -1,6 +1,7 @@
 // Directories, the rc file and picture sets: first start, failures at start-up, the rc
 // reader's state machine, and loading a set.
 #include "files/files.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 
 namespace {
 
+// Own temporary directories: the start-up children end through exit(), which would run the
+// support's clean-up of its directories in the child and remove them under the parent.
 struct tmpdir {
   std::string path;
   tmpdir() {
@@ -30,22 +33,8 @@ struct tmpdir {
   std::string at(const std::string& name) const { return path + "/" + name; }
 };
 
-void putfile(const std::string& p, const std::string& s) {
-  FILE* f = fopen(p.c_str(), "wb");
-  ASSERT_TRUE(f) << p;
-  fwrite(s.data(), 1, s.size(), f);
-  fclose(f);
-}
-
-std::string getfile(const std::string& p) {
-  std::string s;
-  FILE* f = fopen(p.c_str(), "rb");
-  if (!f) return "<missing>";
-  int c;
-  while ((c = fgetc(f)) != EOF) s.push_back(char(c));
-  fclose(f);
-  return s;
-}
+void putfile(const std::string& p, const std::string& s) { ASSERT_TRUE(writefile(p, s)) << p; }
+std::string getfile(const std::string& p) { return fileexists(p) ? readfile(p) : "<missing>"; }
 
 int modeof(const std::string& p) {
   struct stat st;
@@ -224,15 +213,20 @@ TEST_F(dirs, backuprestored) {
   EXPECT_EQ(getfile(local + "/levels.gxl.bak"), grox + "older");
 }
 
+// Points the local paths at home/.groxer, which it creates.
+void uselocal(const tmpdir& t) {
+  snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
+  snprintf(localdirname.data(), localdirname.size(), ".groxer");
+  snprintf(rcname.data(), rcname.size(), "groxrc");
+  mkdir(t.at(".groxer").c_str(), 0700);
+}
+
 class rc : public ::testing::Test {
  protected:
   tmpdir t;
   void SetUp() override {
     filesreset();
-    snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
-    snprintf(localdirname.data(), localdirname.size(), ".groxer");
-    snprintf(rcname.data(), rcname.size(), "groxrc");
-    mkdir(t.at(".groxer").c_str(), 0700);
+    uselocal(t);
   }
   void read(const std::string& text) {
     upkey = downkey = leftkey = rightkey = digleftkey = digrightkey = 0;
@@ -302,9 +296,7 @@ TEST_F(rc, writtenfilereadsback) {
   umask(mask);
   EXPECT_EQ(modeof(p.data()), int(0666 & ~mask));
   filesreset();
-  snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
-  snprintf(localdirname.data(), localdirname.size(), ".groxer");
-  snprintf(rcname.data(), rcname.size(), "groxrc");
+  uselocal(t);
   getconfig();
   EXPECT_STREQ(gfxname0.data(), "tiles.lbm");
   EXPECT_STREQ(gfxname3.data(), "ghost.lbm");
@@ -371,10 +363,8 @@ class gfx : public ::testing::Test {
   tmpdir t;
   void SetUp() override {
     filesreset();
-    snprintf(localname.data(), localname.size(), "%s", t.path.c_str());
-    snprintf(localdirname.data(), localdirname.size(), ".groxer");
+    uselocal(t);
     snprintf(libname.data(), libname.size(), "%s", t.at("lib").c_str());
-    mkdir(t.at(".groxer").c_str(), 0700);
     mkdir(t.at("lib").c_str(), 0700);
   }
 };

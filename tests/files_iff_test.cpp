@@ -1,5 +1,6 @@
 // IFF ILBM reader and writer: packing, round trips and damaged or unusual pictures.
 #include "files/files.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +22,16 @@ namespace {
 using bytes = std::vector<uint8_t>;
 
 struct tmpdir {
-  std::string path;
-  tmpdir() {
-    char t[] = "/tmp/groxiffXXXXXX";
-    path = mkdtemp(t);
-  }
-  ~tmpdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string path = maketempdir();
   std::string at(const std::string& name) const { return path + "/" + name; }
 };
 
 void putfile(const std::string& p, const bytes& b) {
-  FILE* f = fopen(p.c_str(), "wb");
-  ASSERT_TRUE(f);
-  fwrite(b.data(), 1, b.size(), f);
-  fclose(f);
+  ASSERT_TRUE(writefile(p, std::string(b.begin(), b.end()))) << p;
 }
-
 bytes getfile(const std::string& p) {
-  bytes b;
-  FILE* f = fopen(p.c_str(), "rb");
-  if (!f) return b;
-  int c;
-  while ((c = fgetc(f)) != EOF) b.push_back(uint8_t(c));
-  fclose(f);
-  return b;
+  const std::string s = readfile(p);
+  return bytes(s.begin(), s.end());
 }
 
 std::vector<std::string> listdir(const std::string& p) {

@@ -1,6 +1,7 @@
 // Resource file: reading, replacing, growing and deleting resources, refused files, and
 // writes made to fail at every step.
 #include "files/files.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -85,26 +86,13 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-std::string tempdir() {
-  char t[] = "/tmp/groxresXXXXXX";
-  return mkdtemp(t);
-}
 
 void putfile(const std::string& p, const bytes& b) {
-  FILE* f = fopen(p.c_str(), "wb");
-  ASSERT_TRUE(f);
-  fwrite(b.data(), 1, b.size(), f);
-  fclose(f);
+  ASSERT_TRUE(writefile(p, std::string(b.begin(), b.end()))) << p;
 }
-
 bytes getfile(const std::string& p) {
-  bytes b;
-  FILE* f = fopen(p.c_str(), "rb");
-  if (!f) return b;
-  int c;
-  while ((c = fgetc(f)) != EOF) b.push_back(uint8_t(c));
-  fclose(f);
-  return b;
+  const std::string s = readfile(p);
+  return bytes(s.begin(), s.end());
 }
 
 std::vector<std::string> listdir(const std::string& p) {
@@ -151,13 +139,12 @@ class resource : public ::testing::Test {
   std::string dir, file;
   void SetUp() override {
     filesreset();
-    dir = tempdir();
+    dir = maketempdir();
     file = dir + "/levels.gxl";
     snprintf(resourcename.data(), resourcename.size(), "%s", file.c_str());
   }
   void TearDown() override {
     failat = 0;
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
   bytes get(int n, int max) {
     bytes b(size_t(std::max(max, 0)) + 8, 0xEE);
