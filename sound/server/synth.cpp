@@ -53,6 +53,9 @@ constexpr std::array<effect, effects> effecttab = {{
 
 constexpr int fadesamples = samplerate / 200;  // a stop fades out over 5 ms, so it never clicks
 constexpr float master = 0.8f;
+// a gentle one-pole low-pass (about 5 kHz) takes the fizz off the raw pulse waves
+constexpr float smoothing = 0.5f;
+float lowpass = 0;
 constexpr double twopi = 6.283185307179586;
 
 struct voice {
@@ -96,7 +99,10 @@ float sample(voice& v, const segment& s) {
 
 }  // namespace
 
-void synthreset() { voices.fill(voice{}); }
+void synthreset() {
+  voices.fill(voice{});
+  lowpass = 0;
+}
 
 void synthstart(int n) {
   if (n < 0 || n >= effects) return;
@@ -141,7 +147,8 @@ void synthrender(int16_t* out, int n) {
         if (++v.seg >= fx.count) v.on = false;
       }
     }
-    const float y = std::clamp(mix * master, -1.0f, 1.0f);
+    lowpass += smoothing * (mix - lowpass);
+    const float y = std::clamp(lowpass * master, -1.0f, 1.0f);
     out[i] = static_cast<int16_t>(std::lround(y * 32767.0f));
   }
 }
