@@ -1,0 +1,175 @@
+// Screen captures against a private Xvfb, and saving the edited picture set.
+#include "anim/anim.h"
+#include "files/files.h"
+#include "support/support.h"
+#include "x/x.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+uint32_t be32at(const std::string& b, size_t o) {
+  return uint32_t(uint8_t(b[o])) << 24 | uint32_t(uint8_t(b[o + 1])) << 16 |
+         uint32_t(uint8_t(b[o + 2])) << 8 | uint8_t(b[o + 3]);
+}
+
+// A plain ILBM decoder of its own, to check the file as any reader would see it: the whole
+// picture as RGB through its palette. Empty when the file is not a picture of w x h.
+bytes decodergb(const std::string& f, int w, int h) {
+  if (f.size() < 12 || f.compare(0, 4, "FORM") || f.compare(8, 4, "ILBM")) return {};
+  std::string cmap, body;
+  int fw = 0, fh = 0, planes = 0;
+  for (size_t at = 12; at + 8 <= f.size();) {
+    const std::string id = f.substr(at, 4);
+    const uint32_t len = be32at(f, at + 4);
+    const std::string data = f.substr(at + 8, len);
+    if (id == "BMHD") {
+      fw = uint8_t(data[0]) << 8 | uint8_t(data[1]);
+      fh = uint8_t(data[2]) << 8 | uint8_t(data[3]);
+      planes = uint8_t(data[8]);
+    }
+    if (id == "CMAP") cmap = data;
+    if (id == "BODY") body = data;
+    at += 8 + len + (len & 1);
+  }
+  if (fw != w || fh != h || planes != 8 || cmap.size() != 768) return {};
+  bytes rgb(size_t(3 * w * h));
+  const int bpr = (w + 7) / 8;
+  size_t in = 0;
+  std::vector<uint8_t> row(size_t(bpr * 8));
+  for (int y = 0; y < h; ++y) {
+    for (int p = 0; p < 8; ++p) {
+      int out = 0;
+      while (out < bpr && in < body.size()) {
+        const int c = int8_t(body[in++]);
+        if (c >= 0) for (int i = 0; i <= c; ++i) row[size_t(p * bpr + out++)] = uint8_t(body[in++]);
+        else if (c != -128) {
+          const uint8_t v = uint8_t(body[in++]);
+          for (int i = 0; i < 1 - c; ++i) row[size_t(p * bpr + out++)] = v;
+        }
+      }
+    }
+    for (int x = 0; x < w; ++x) {
+      int idx = 0;
+      for (int p = 0; p < 8; ++p) idx |= (row[size_t(p * bpr + x / 8)] >> (7 - x % 8) & 1) << p;
+      for (int c = 0; c < 3; ++c) rgb[size_t(3 * (y * w + x) + c)] = uint8_t(cmap[size_t(3 * idx + c)]);
+    }
+  }
+  return rgb;
+}
+
+class capture : public ::testing::Test {
+ protected:
+  std::string dir, olddir;
+  static void SetUpTestSuite() {
+    startxvfb();
+    openxtest();
+    colormapon();
+  }
+  void SetUp() override {
+    filesreset();
+    dir = maketempdir();
+    char buf[4096];
+    olddir = getcwd(buf, sizeof buf);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(olddir.c_str()), 0); }
+
+  // squares of n colours (n <= 256 per palette load), shifted by seed
+  static void paint(int n, int seed) {
+    std::array<uint8_t, 768> pal{};
+    for (int i = 0; i < 256; ++i) {
+      pal[size_t(3 * i)] = uint8_t(i * 3 + seed);
+      pal[size_t(3 * i + 1)] = uint8_t(255 - i);
+      pal[size_t(3 * i + 2)] = uint8_t(i * 7 + 2 * seed);
+    }
+    palette(pal.data());
+    for (int i = 0; i < n; ++i) drawfillrect(40 * (i % 16), 24 * (i / 16) + (seed ? 240 : 0), 20, i);
+  }
+};
+
+TEST_F(capture, filesshowtheframe) {
+  clear();
+  paint(60, 0);
+  xsync();
+  std::vector<uint8_t> frame(size_t(3 * winw * winh));
+  ASSERT_EQ(readframe(frame.data()), 1);
+
+  capturescreen();
+  const std::string first = readfile(dir + "/CAP000.lbm");
+  EXPECT_EQ(decodergb(first, winw, winh), frame);
+  EXPECT_EQ(filemode(dir + "/CAP000.lbm"), 0600);
+
+  // the next free name; an existing file or link is never written through
+  writefile(dir + "/outside", "keep");
+  ASSERT_EQ(symlink((dir + "/outside").c_str(), (dir + "/CAP001.lbm").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/nowhere").c_str(), (dir + "/CAP002.lbm").c_str()), 0);
+  capturescreen();
+  EXPECT_EQ(readfile(dir + "/outside"), "keep");
+  EXPECT_FALSE(fileexists(dir + "/nowhere"));
+  EXPECT_EQ(decodergb(readfile(dir + "/CAP003.lbm"), winw, winh), frame);
+  EXPECT_EQ(readfile(dir + "/CAP000.lbm"), first);
+}
+
+TEST_F(capture, morethan256colours) {
+  clear();
+  paint(200, 0);
+  paint(200, 1);   // another 200 colours below the first
+  xsync();
+  std::vector<uint8_t> frame(size_t(3 * winw * winh));
+  ASSERT_EQ(readframe(frame.data()), 1);
+  capturescreen();
+  const bytes got = decodergb(readfile(dir + "/CAP000.lbm"), winw, winh);
+  ASSERT_EQ(got.size(), frame.size());
+  const std::string file = readfile(dir + "/CAP000.lbm");
+  const std::string cmap = file.substr(48, 768);
+  auto dist = [](const uint8_t* a, const uint8_t* b) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += (a[c] - b[c]) * (a[c] - b[c]);
+    return d;
+  };
+  int exact = 0, near = 0, worse = 0;
+  for (size_t i = 0; i < frame.size(); i += 3) {
+    if (!memcmp(&got[i], &frame[i], 3)) { ++exact; continue; }
+    int best = 1 << 30;
+    for (int k = 0; k < 256; ++k) best = std::min(best, dist(&frame[i], reinterpret_cast<const uint8_t*>(&cmap[size_t(3 * k)])));
+    if (dist(&frame[i], &got[i]) == best) ++near; else ++worse;
+  }
+  EXPECT_EQ(worse, 0);
+  EXPECT_GT(near, 0);
+  EXPECT_GT(exact, near);
+}
+
+TEST(savegfx, writesthelocalcopy) {
+  filesreset();
+  const std::string home = maketempdir();
+  snprintf(localname.data(), localname.size(), "%s", home.c_str());
+  snprintf(localdirname.data(), localdirname.size(), ".groxer");
+  snprintf(libname.data(), libname.size(), "%s/lib", home.c_str());
+  ASSERT_EQ(mkdir((home + "/.groxer").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((home + "/lib").c_str(), 0700), 0);
+  writefile(home + "/lib/hero.lbm", "library copy");
+  snprintf(gfxname1.data(), 256, "hero.lbm");
+  std::vector<uint8_t> pixels(picsize);
+  for (int i = 0; i < picsize; ++i) pixels[size_t(i)] = uint8_t(i % 251);
+  gfxsets[1].pixels = pixels.data();
+  for (size_t i = 0; i < 768; ++i) gfxsets[1].pal[i] = uint8_t(i / 3);
+  workingon = 1;
+  savegfx();
+  ASSERT_EQ(doiff("hero.lbm"), nullptr);   // the local copy now hides the library's
+  EXPECT_EQ(memcmp(picloc, pixels.data(), picsize), 0);
+  EXPECT_EQ(colormap, gfxsets[1].pal);
+  EXPECT_EQ(readfile(home + "/lib/hero.lbm"), "library copy");
+  EXPECT_EQ(filemode(home + "/.groxer/hero.lbm"), 0600);
+  gfxsets[1].pixels = nullptr;
+}
+
+}  // namespace
