@@ -257,27 +257,28 @@ void star(int fig, int cx, int cy, int k) {
 // ---- holes -------------------------------------------------------------------------
 
 // Figure 62 + k (k = 1..6): the brick dug away down to row 4k, ragged at the digging edge; the
-// brick still standing stays transparent, so the brick of the cell's own look shows through.
-// Figure 68 is the open hole; refilling shows the same frames backwards; 62 is all brick.
+// brick still standing stays transparent, so the brick of the cell's own look shows through,
+// and the dug part shows the back wall in shadow. Figure 68 is the open hole; refilling shows
+// the same frames backwards, and 62, the hole filled, is all brick (nothing drawn).
 void drawhole(int k) {
-  const int fig = 62 + k, hole = col(S, "hole"), dirt = col(S, "holedirt");
-  const int crumb = col(S, "brickdark"), crumb2 = col(S, "bricklight");
+  const int fig = 62 + k, lining = col(S, "holedirt"), crumb = col(S, "brickdark"), crumb2 = col(S, "bricklight");
+  const int face = col(S, "shade"), joint = col(S, "shadedeep"), lit = col(S, "shadelit");
   static const int rag[24] = {1, 0, 1, 2, 1, 0, 0, 1, 2, 2, 1, 0, 1, 1, 0, 2, 1, 0, 1, 2, 1, 0, 1, 1};
   static const int rim[24] = {1, 1, 2, 1, 1, 1, 2, 2, 1, 1, 1, 2, 1, 1, 2, 1, 1, 1, 2, 1, 1, 2, 1, 1};
-  int depth = 4 * k;
   for (int x = 0; x < 24; x++) {
-    int bottom = k == 6 ? 24 : depth - rag[x];
+    int bottom = k == 6 ? 24 : 4 * k - rag[x];
     for (int y = 0; y < bottom; y++) {
-      int left = rim[y] - 1, right = 23 - (rim[(y + 7) % 24] - 1);
+      int left = rim[y], right = 23 - rim[(y + 7) % 24];
       if (x < left || x > right) continue;
-      bool edge = x == left || x == right || y == bottom - 1;
-      put(S, fig, x, y, edge ? dirt : hole);
+      int p = wallpart(x, y), c = p == 1 ? joint : p == 2 ? lit : face;
+      if (x == left || x == right) c = lining;
+      if (k < 6 && y == bottom - 1) c = (x * 7 + k) % 3 ? lining : (x % 2 ? crumb : crumb2);
+      put(S, fig, x, y, c);
     }
-    if (k < 6 && bottom > 0 && (x * 7 + k) % 5 == 0) put(S, fig, x, bottom - 1, (x + k) % 2 ? crumb : crumb2);
   }
   if (k == 6) {   // rubble left at the bottom of the open hole
-    const int pts[][2] = {{4, 22}, {5, 22}, {9, 23}, {13, 22}, {14, 23}, {18, 22}, {19, 23}};
-    for (auto& p : pts) put(S, fig, p[0], p[1], (p[0] % 2) ? crumb : dirt);
+    const int pts[][2] = {{4, 23}, {5, 23}, {5, 22}, {9, 23}, {13, 23}, {14, 23}, {18, 23}, {19, 22}, {19, 23}};
+    for (auto& p : pts) put(S, fig, p[0], p[1], (p[0] + p[1]) % 3 ? lining : crumb);
   }
 }
 
