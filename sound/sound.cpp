@@ -154,9 +154,12 @@ int makesound(int n) {
 
 void stopsound(int n) { play_sound(n + stopbase); }
 
-// Everything still sounding stops, so the next sound (level done, death) or the next activity
-// starts in silence.
-void quiet() { kill_sound(); }
+// The sounds that last as long as the hero's motion stop; the short ones play out, so the
+// level-done sound survives the end of play that follows it.
+void quiet() {
+  stopsound(sfall);
+  stopsound(sdig);
+}
 
 // The game never waits for a sound: the server plays it out on its own while the game goes on.
 void waitsound() {}

@@ -143,10 +143,10 @@ TEST_F(soundclient, gameeventssendtheirbytes) {
        [] { stopsound(makesound(sdig)); makesound(sdig); }, bytes({1, 65, 1})},
       {"two pick-ups are both sent", [] { makesound(spickup); makesound(spickup); },
        bytes({2, 2})},
-      {"level done: silence, then the sound", [] { quiet(); makesound(sleveldone); waitsound(); },
-       bytes({255, 3})},
-      {"death: silence, then the sound", [] { quiet(); makesound(sdeath); waitsound(); },
-       bytes({255, 4})},
+      {"level done: fall and dig stop, then the sound",
+       [] { quiet(); makesound(sleveldone); waitsound(); }, bytes({64, 65, 3})},
+      {"death: fall and dig stop, then the sound", [] { quiet(); makesound(sdeath); waitsound(); },
+       bytes({64, 65, 4})},
       {"maybe_play_sound suppresses repeats until completed",
        [] {
          maybe_play_sound(2);
