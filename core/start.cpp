@@ -17,7 +17,9 @@ namespace {
 
 constexpr int namelen = 16;
 
-void setplayername() {
+}  // namespace
+
+void readplayername() {
   playername.fill(0);
   const char* user = getenv("USER");
   if (user)
@@ -39,6 +41,8 @@ void setplayername() {
   close(fd);
 }
 
+namespace {
+
 void printstatsifasked() {
   const char* s = getenv("GROXER_STATS");
   if (s && *s && strcmp(s, "0") != 0) corestats();
@@ -58,7 +62,7 @@ int groxmain(int argc, char** argv) {
   animinit();
   editinit();
   fontinit();
-  setplayername();
+  readplayername();
   maketables();  // seed, shadow casters, look variants, pixel-to-cell tables
   for (auto& s : spritelist) s.flags = 0;
   markpoint = 0;

@@ -19,6 +19,7 @@ using rgb = std::array<uint8_t, 3>;
 constexpr rgb cola = {0x0F, 0xF0, 0x33};  // background colour of the tests
 constexpr rgb colb = {0xF0, 0x0F, 0x55};  // figure colour; cola | colb differs from both
 constexpr rgb colc = {0x20, 0x40, 0x80};
+constexpr rgb offsheet = {11, 22, 33};
 
 // set n's palette index i gets colour c
 void setpal(int n, int i, rgb c) { memcpy(&gfxsets[n].pal[3 * i], c.data(), 3); }
@@ -54,6 +55,11 @@ void buildsets() {
         pics[0][(120 + 12 * (g / 9) + y) * picw + 216 + 8 * (g % 9) + x] =
             static_cast<uint8_t>(x == 0 ? 0 : 10 + g);
   }
+  // pixels right of and below the figure area belong to no figure
+  setpal(0, 100, offsheet);
+  for (int y = 0; y < pich; y++)
+    for (int x = 0; x < picw; x++)
+      if (x >= 288 || y >= 192) pics[0][y * picw + x] = 100;
   dumpgfx();
   for (int n = 0; n < 4; n++) createinout(n);
   getcolors();
@@ -157,6 +163,14 @@ TEST_F(display, figuresfromeveryset) {
   for (int n = 0; n < 4; n++) EXPECT_TRUE(allof(f, 24 * n, 200, 24, 24, cols[n])) << n;
   for (int n = 0; n < 4; n++) paintfig(n, 5, [](int, int) { return 0; });
   buildsets();
+}
+
+TEST_F(display, picturemarginsinnofigure) {
+  for (int f = 0; f < 384; f++) puttile(24 * (f % 26), 24 * (f / 26), f);
+  const auto fr = frame();
+  for (int y = 0; y < winh; y++)
+    for (int x = 0; x < winw; x++) ASSERT_NE(at(fr, x, y), offsheet) << x << "," << y;
+  EXPECT_TRUE(allof(fr, 0, 0, 24, 24, cola));  // figure 0 was drawn
 }
 
 TEST_F(display, restoregivesbackexactly) {

@@ -447,6 +447,14 @@ bool gamerun::start(int ms) {
     if (win) {
       xfocus(win);
       xsettle();
+      // the window maps before the first screen is painted: wait (a little) for a picture
+      while (nowms() < end && running()) {
+        const auto rgb = xgrab(win);
+        bool lit = false;
+        for (size_t i = 0; i < rgb.size() && !lit; i += 3 * 97) lit = rgb[i] | rgb[i + 1] | rgb[i + 2];
+        if (lit) break;
+        sleepms(10);
+      }
       return true;
     }
     sleepms(10);
@@ -484,10 +492,12 @@ std::vector<uint8_t> gamerun::grab() { return win ? xgrab(win) : std::vector<uin
 
 int gamerun::quit(int ms) {
   if (!running()) return status;
-  xkey(ksaltl, 1);
-  xtap(ksx);
-  xkey(ksaltl, 0);
-  xsettle();
+  // Alt must still be held in the frame that sees x go down: one frame between the steps
+  keydown(ksaltl);
+  frames(1);
+  key(ksx);
+  frames(1);
+  keyup(ksaltl);
   return wait(ms);
 }
 

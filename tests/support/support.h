@@ -92,7 +92,8 @@ struct gamerun {
   unsigned long win = 0;               // game window once found
   int status = -1;                     // exit status once ended (128+signal when killed)
 
-  // Launches the program (stdout and stderr to files) and waits up to ms for its window.
+  // Launches the program (stdout and stderr to files), waits up to ms for its window and then
+  // for a first picture that is not all black (giving up on that silently at ms).
   // False when it ended first or no window appeared; status then holds the exit status if any.
   bool start(int ms = 10000);
   // Launches only, without waiting for a window (for start-up failures).
@@ -107,7 +108,8 @@ struct gamerun {
   void frames(int n);                  // sleeps about n ticks of the game
   std::vector<uint8_t> grab();         // window contents, see xgrab
 
-  int quit(int ms = 5000);             // Alt-X (left Alt), then wait; exit status or -1 (killed)
+  // Alt-X as a user types it (Alt held over a frame), then wait: exit status, or -1 (killed)
+  int quit(int ms = 5000);
   int wait(int ms = 5000);             // waits for the end; exit status or -1 on timeout
   void kill();                         // SIGKILL and reap
   bool running();
