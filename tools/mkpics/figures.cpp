@@ -56,7 +56,7 @@ void torso(canvas& cv, const pose& p, bool spiral) {
       double len2 = dx * dx + dy * dy, t = (qx * dx + qy * dy) / len2;
       t = t < 0 ? 0 : t > 1 ? 1 : t;
       double ex = qx - t * dx, ey = qy - t * dy;
-      double r = p.v == side ? 2.5 : 3.0;
+      double r = p.v == side ? 2.9 : 3.2;
       if (ex * ex + ey * ey > r * r) continue;
       double across = ex;   // side: + is the front; back and front views: + is screen right
       int c = shirt;
@@ -75,14 +75,14 @@ void torso(canvas& cv, const pose& p, bool spiral) {
 }
 
 void arm(canvas& cv, pt s, pt e, pt h, bool far) {
-  cv.capsule(s, e, 1.05, far ? shirt2 : shirt);
-  cv.capsule(e, h, 0.95, far ? skin2 : skin);
+  cv.capsule(s, e, 1.15, far ? shirt2 : shirt);
+  cv.capsule(e, h, 1.0, far ? skin2 : skin);
   cv.capsule(h, h, 1.2, far ? skin2 : skin);
 }
 
 void leg(canvas& cv, pt h, pt k, pt f, double toe, bool far) {
-  cv.capsule(h, k, 1.35, far ? pants2 : pants);
-  cv.capsule(k, f, 1.2, far ? pants2 : pants);
+  cv.capsule(h, k, 1.5, far ? pants2 : pants);
+  cv.capsule(k, f, 1.3, far ? pants2 : pants);
   cv.capsule(f, f + pt{toe, 0.2}, 1.15, far ? boot2 : boot);
 }
 
