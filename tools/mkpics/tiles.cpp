@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -50,10 +51,10 @@ void drawempty(int v) {
       for (int i = 0; i < 6; i++) put(S, fig, 15 + i, 7 + (i * 2) / 3, joint);
       put(S, fig, 16, 14, chip);
       break;
-    case 3:   // a worn patch
-      for (int y = 15; y < 20; y++)
-        for (int x = 6; x < 10 + (y % 2); x++) put(S, fig, x, y, chip);
-      put(S, fig, 19, 6, chip);
+    case 3:   // a chipped block corner and a pit
+      for (auto [x, y] : {std::pair{13, 13}, {14, 13}, {15, 13}, {13, 14}, {14, 14}, {13, 15}}) put(S, fig, x, y, chip);
+      put(S, fig, 19, 18, chip);
+      put(S, fig, 20, 18, joint);
       break;
     default:
       put(S, fig, 17, 4 + 3, chip);
