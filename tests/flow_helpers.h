@@ -1,0 +1,200 @@
+// Shared by the flow, menu and status tests: small levels of our own, a home with its own
+// resource file, movie records, and looking at regions of window grabs.
+#ifndef GROX_TESTS_FLOW_HELPERS_H
+#define GROX_TESTS_FLOW_HELPERS_H
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/grox.h"
+#include "support.h"
+#include "x/x.h"
+
+namespace flowtest {
+
+// A level as 15 rows of 24 hexadecimal cell codes (columns 2 to 25), like a level table.
+using levelrows = std::vector<std::string>;
+
+inline levelrows emptyrows() { return levelrows(15, std::string(24, '0')); }
+
+// Level "walk": the hero in the top row beside a ladder with a stone behind it, and no gold:
+// walking right and pressing up wins.
+inline levelrows walklevel() {
+  levelrows r = emptyrows();
+  r[0] = "932" + std::string(21, '0');
+  r[1] = "111" + std::string(21, '0');
+  return r;
+}
+
+// Level "chase": hero and one enemy on a brick floor; the enemy walks over and catches him.
+inline levelrows chaselevel() {
+  levelrows r = emptyrows();
+  r[13] = "9000800" + std::string(17, '0');
+  r[14] = std::string(24, '1');
+  return r;
+}
+
+// Level "trap": a ladder up the left edge, the hero beside it, an enemy further right. The
+// hero digs right, the enemy falls into the hole, the hero climbs out before it escapes.
+inline levelrows traplevel() {
+  levelrows r = emptyrows();
+  for (int i = 0; i < 13; i++) r[i][0] = '3';
+  r[13] = "3900080" + std::string(17, '0');
+  r[14] = std::string(24, '1');
+  return r;
+}
+
+inline std::vector<uint8_t> packrows(const levelrows& rows) {
+  grid g;
+  g.fill(cborder);
+  for (int row = 0; row < 15; row++)
+    for (int col = 0; col < 24; col++) {
+      const char c = rows[row][col];
+      g[(row + 1) * gridw + col + 2] =
+          static_cast<uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+  std::vector<uint8_t> rec(levelrecsize);
+  packlevel(g, rec.data());
+  return rec;
+}
+
+// A movie record: best score, name, start value of randcount, then (count, action) runs.
+inline std::vector<uint8_t> movierecord(int32_t best, const char* name,
+                                        const std::vector<std::pair<int, int>>& runs) {
+  std::vector<uint8_t> m(21, 0);
+  for (int i = 0; i < 4; i++) m[i] = static_cast<uint8_t>(static_cast<uint32_t>(best) >> (8 * i));
+  std::strncpy(reinterpret_cast<char*>(m.data() + 4), name, 16);
+  for (auto [count, action] : runs) {
+    m.push_back(static_cast<uint8_t>(count));
+    m.push_back(static_cast<uint8_t>(action));
+  }
+  return m;
+}
+
+// Points the files module at the resource file of a home (created empty when missing).
+inline std::string useresources(const std::string& home) {
+  const std::string dir = home + "/.groxer";
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/levels.gxl";
+  if (!fileexists(path)) writefile(path, std::string("GROX\0\0\0\0", 8), 0600);
+  std::snprintf(resourcename.data(), resourcename.size(), "%s", path.c_str());
+  return path;
+}
+
+// A fresh home whose resource file holds the given levels as levels 1, 2, ...
+inline std::string makehome(const std::vector<levelrows>& levels) {
+  const std::string home = maketempdir();
+  useresources(home);
+  for (std::size_t i = 0; i < levels.size(); i++) {
+    const std::vector<uint8_t> rec = packrows(levels[i]);
+    EXPECT_EQ(putresource(static_cast<int>(2 * i), rec.data(), levelrecsize), 0);
+  }
+  return home;
+}
+
+inline void putmovie(const std::string& home, int level, const std::vector<uint8_t>& m) {
+  useresources(home);
+  EXPECT_EQ(putresource(2 * level - 1, m.data(), static_cast<int>(m.size())), 0);
+}
+
+// The movie record of a level in a home; empty when there is none.
+inline std::vector<uint8_t> readmovie(const std::string& home, int level) {
+  useresources(home);
+  std::vector<uint8_t> m(moviesize);
+  const int n = getresource(2 * level - 1, m.data(), moviemax);
+  m.resize(n > 0 ? n : 0);
+  return m;
+}
+
+inline int32_t moviescore(const std::vector<uint8_t>& m) {
+  return static_cast<int32_t>(m[0] | m[1] << 8 | m[2] << 16 | static_cast<uint32_t>(m[3]) << 24);
+}
+
+// Ticks a record holds: the sum of its run counts.
+inline int movieticks(const std::vector<uint8_t>& m) {
+  int t = 0;
+  for (std::size_t i = 21; i + 1 < m.size(); i += 2) t += m[i];
+  return t;
+}
+
+// Where two grabs differ: the bounding box as "x0,y0-x1,y1", "" when they are equal.
+// Only the rectangle x, y, w, h is compared.
+inline std::string diffbox(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                           int rx = 0, int ry = 0, int rw = winw, int rh = winh) {
+  if (a.size() != b.size() || a.size() < static_cast<std::size_t>(winw * winh * 3))
+    return "unequal sizes";
+  int x0 = winw, y0 = winh, x1 = -1, y1 = -1;
+  for (int y = ry; y < ry + rh; y++)
+    for (int x = rx; x < rx + rw; x++)
+      if (rgbat(a, x, y) != rgbat(b, x, y)) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return "";
+  return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," +
+         std::to_string(y1);
+}
+
+// The playfield, and its lower rows 10 to 15 (empty in the walk level, so they tell level 0
+// from it).
+inline std::string fielddiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return diffbox(a, b, 32, 60, 576, 360);
+}
+inline std::string lowerdiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return diffbox(a, b, 32, 276, 576, 144);
+}
+
+// Leftmost and rightmost x in the text band y..y+11 whose colour differs from the band's
+// colour at x = blankx (a cleared column); {-1, -1} when the band is blank.
+inline std::pair<int, int> inkspan(const std::vector<uint8_t>& rgb, int y, int blankx = 0) {
+  int lo = -1, hi = -1;
+  for (int j = y; j < y + 12; j++) {
+    const uint32_t blank = rgbat(rgb, blankx, j);
+    for (int x = 0; x < winw; x++)
+      if (rgbat(rgb, x, j) != blank) {
+        if (lo < 0 || x < lo) lo = x;
+        if (x > hi) hi = x;
+      }
+  }
+  return {lo, hi};
+}
+
+// Waits up to ms until pred holds for a fresh grab; returns that grab, or empty.
+template <typename P>
+std::vector<uint8_t> waitgrab(gamerun& g, P pred, int ms = 8000) {
+  for (int waited = 0; waited <= ms; waited += 4 * framems) {
+    std::vector<uint8_t> rgb = g.grab();
+    if (!rgb.empty() && pred(rgb)) return rgb;
+    g.frames(4);
+  }
+  return {};
+}
+
+// A key tap that lands in a frame of its own.
+inline void tap(gamerun& g, unsigned keysym) {
+  g.key(keysym);
+  g.frames(3);
+}
+
+// Alt-X with the Alt key held over whole frames, so the frame that sees x still sees Alt held;
+// then the exit status (-1 when the program did not end).
+inline int quitgame(gamerun& g) {
+  if (!g.running()) return g.status;
+  g.keydown(ksaltl);
+  g.frames(2);
+  g.key(ksx);
+  g.frames(2);
+  g.keyup(ksaltl);
+  return g.wait(5000);
+}
+
+// The default movement keys of a first start (keypad).
+constexpr unsigned kpup = 0xFF97, kpleft = 0xFF96, kpright = 0xFF98, kpdigright = 0xFF9A;
+
+}  // namespace flowtest
+
+#endif

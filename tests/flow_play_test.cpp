@@ -1,0 +1,190 @@
+// Games played through the real program: passing a level with the tally and its best score,
+// restarts after k and after a death, and leaving play.
+#include "flow_helpers.h"
+
+using namespace flowtest;
+
+namespace {
+
+class FlowPlay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { startxvfb(); }
+};
+
+// From the demo, F4 starts level ilevel; waits until its first screen is up.
+std::vector<uint8_t> startlevel(gamerun& g) {
+  tap(g, ksf4);
+  g.frames(4);
+  return g.grab();
+}
+
+// On level "walk": right for the given frames, then up (up wins over right while both are held).
+void walkandwin(gamerun& g, int rightframes) {
+  g.keydown(kpright);
+  g.frames(rightframes);
+  g.keydown(kpup);
+  g.frames(6);
+  g.keyup(kpup);
+  g.keyup(kpright);
+}
+
+constexpr int highscorey = 150 + 7 * 16;   // the tally's "YOU JUST GOT THE HIGH SCORE" line
+
+TEST_F(FlowPlay, PassingStoresTheGameWithScoreNameAndTimeBonus) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  ASSERT_TRUE(g.start());
+  startlevel(g);
+  // about 100 ticks, so the bonus clock has moved
+  walkandwin(g, 100);
+  g.frames(4);
+  const std::vector<uint8_t> shown = g.grab();
+  tap(g, ksspace);
+  g.frames(4);
+  EXPECT_EQ(quitgame(g), 0);
+
+  const std::vector<uint8_t> m = readmovie(g.home, 1);
+  ASSERT_GE(m.size(), 25u);
+  EXPECT_EQ(m.size() % 2, 1u);  // head of 21 and whole runs
+  const int ticks = movieticks(m);
+  ASSERT_GT(ticks, 60);
+  ASSERT_LT(ticks, 6000);
+  // no gold, no enemy: the time bonus and the 20000 for never trapping
+  EXPECT_EQ(moviescore(m), 20000 + 100 * (100 - ticks / 60)) << ticks << " ticks";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data() + 4), 16),
+            std::string("tester\0\0\0\0\0\0\0\0\0\0", 16));
+  EXPECT_LT(m[20], 24);
+  EXPECT_EQ(m[m.size() - 1], aup);  // the winning tick ends the record
+  EXPECT_EQ(m[21 + 1], aright);
+
+  // the tally, centred on x = 320: "YOU PASSED THE LEVEL!" (21 characters) from x = 240, the
+  // high-score line (45 characters) from x = 144
+  const auto first = inkspan(shown, 150);
+  EXPECT_GE(first.first, 240);
+  EXPECT_LT(first.first, 248);
+  EXPECT_LT(first.second, 240 + 21 * 8);
+  EXPECT_GE(first.second, 240 + 20 * 8);
+  const auto high = inkspan(shown, highscorey);
+  EXPECT_GE(high.first, 144);
+  EXPECT_LT(high.first, 152);
+  EXPECT_LT(high.second, 144 + 45 * 8);
+}
+
+struct bestcase {
+  int32_t stored;
+  bool replaced;
+};
+
+TEST_F(FlowPlay, OnlyAStrictlyHigherScoreReplacesTheBest) {
+  // a quick pass (under 60 ticks) scores 20000 + 10000
+  const bestcase cases[] = {{29999, true}, {30000, false}, {30001, false}};
+  for (const bestcase& c : cases) {
+    gamerun g;
+    g.home = makehome({walklevel()});
+    putmovie(g.home, 1, movierecord(c.stored, "holder", {{12, aright}, {1, aup}}));
+    const std::string before = readfile(g.home + "/.groxer/levels.gxl");
+    ASSERT_TRUE(g.start());
+    startlevel(g);
+    walkandwin(g, 20);
+    g.frames(4);
+    const std::vector<uint8_t> shown = g.grab();
+    tap(g, ksspace);
+    EXPECT_EQ(quitgame(g), 0);
+    const std::vector<uint8_t> m = readmovie(g.home, 1);
+    ASSERT_GE(m.size(), 21u);
+    if (c.replaced) {
+      EXPECT_LT(movieticks(m), 60);
+      EXPECT_EQ(moviescore(m), 30000) << c.stored;
+      EXPECT_EQ(m[4], 't');
+      EXPECT_NE(inkspan(shown, highscorey).first, -1) << c.stored;
+    } else {
+      EXPECT_EQ(readfile(g.home + "/.groxer/levels.gxl"), before) << c.stored;
+      EXPECT_EQ(inkspan(shown, highscorey).first, -1) << "no high-score line for " << c.stored;
+    }
+  }
+}
+
+TEST_F(FlowPlay, TrappingWithoutKillingGivesTenThousand) {
+  gamerun g;
+  g.home = makehome({walklevel(), chaselevel(), traplevel()});
+  g.args = {"3"};
+  ASSERT_TRUE(g.start());
+  startlevel(g);
+  g.keydown(kpdigright);
+  g.frames(3);
+  g.keyup(kpdigright);
+  g.keydown(kpleft);  // off the dig and onto the ladder
+  g.frames(45);
+  g.keydown(kpup);
+  // climbing 13 cells takes about 160 ticks
+  g.frames(260);
+  g.keyup(kpup);
+  g.keyup(kpleft);
+  tap(g, ksspace);
+  EXPECT_EQ(quitgame(g), 0);
+  const std::vector<uint8_t> m = readmovie(g.home, 3);
+  ASSERT_GE(m.size(), 25u) << "level not passed";
+  const int ticks = movieticks(m);
+  EXPECT_EQ(moviescore(m), 10000 + 100 * (100 - ticks / 60)) << ticks << " ticks";
+}
+
+TEST_F(FlowPlay, KRestartsTheLevelAndStoresNothing) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> start = startlevel(g);
+  g.keydown(kpright);
+  g.frames(20);
+  g.keyup(kpright);
+  const std::vector<uint8_t> moved = g.grab();
+  EXPECT_NE(fielddiff(moved, start), "");
+  tap(g, ksk);
+  g.frames(3);
+  EXPECT_EQ(fielddiff(g.grab(), start), "");
+  // restarted and frozen again: still playing the same level, not a new screen
+  g.frames(10);
+  EXPECT_EQ(fielddiff(g.grab(), start), "");
+  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_TRUE(readmovie(g.home, 1).empty());
+}
+
+TEST_F(FlowPlay, ADeathRestartsTheLevelAndStoresNothing) {
+  gamerun g;
+  g.home = makehome({walklevel(), chaselevel()});
+  g.args = {"2"};
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> start = startlevel(g);
+  // left into the wall moves nothing but ends the freeze; the enemy comes over
+  g.keydown(kpleft);
+  g.frames(3);
+  g.keyup(kpleft);
+  const std::vector<uint8_t> chasing =
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, start) != ""; });
+  ASSERT_FALSE(chasing.empty()) << "the enemy never moved";
+  const std::vector<uint8_t> again =
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, start).empty(); });
+  EXPECT_FALSE(again.empty()) << "the level was not restarted after the hero was caught";
+  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_TRUE(readmovie(g.home, 2).empty());
+}
+
+TEST_F(FlowPlay, QuitWithF8InOneFrameAndNoNextMovieShowsTheDemoOfLevelZero) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> level1 = startlevel(g);
+  g.keydown(ksq);
+  g.keydown(ksf8);
+  g.keyup(ksq);
+  g.keyup(ksf8);
+  g.frames(6);
+  const std::vector<uint8_t> a = g.grab();
+  g.frames(20);
+  const std::vector<uint8_t> b = g.grab();
+  EXPECT_NE(lowerdiff(a, level1), "");  // not level 1 any more
+  EXPECT_NE(fielddiff(a, b), "");       // and the demo replays on
+  EXPECT_TRUE(g.running());
+  EXPECT_EQ(quitgame(g), 0);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The name prompt, key remapping and centred text, driven through the real program.
+#include <sstream>
+
+#include "flow_helpers.h"
+
+using namespace flowtest;
+
+namespace {
+
+class StatusPrompt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { startxvfb(); }
+};
+
+constexpr unsigned kb = 0x62, kd = 0x64, ke = 0x65, ko = 0x6F, ks = 0x73, kw = 0x77, kz = 0x7A;
+
+struct namecase {
+  const char* what;
+  std::vector<unsigned> keys;  // after F5; a 0 entry means Shift is held for the next key
+  std::string want;            // the 16 bytes of player.nam
+};
+
+std::vector<unsigned> letters(const char* s) {
+  std::vector<unsigned> k;
+  for (const char* p = s; *p; p++) k.push_back(static_cast<unsigned char>(*p));
+  return k;
+}
+
+std::vector<unsigned> join(std::vector<std::vector<unsigned>> parts) {
+  std::vector<unsigned> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+std::string padded(const std::string& s) { return s + std::string(16 - s.size(), '\0'); }
+
+TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
+  const std::vector<unsigned> erase(6, ksbackspace);  // the prompt starts with "tester"
+  const namecase cases[] = {
+      {"17th character ignored", join({erase, letters("abcdefghijklmnopq"), {ksreturn}}),
+       "abcdefghijklmnop"},
+      {"BackSpace on empty does nothing", join({erase, {ksbackspace, ksbackspace}, {kb, ko},
+                                                {ksreturn}}),
+       padded("bo")},
+      {"Escape keeps the old name", {kz, kz, ksescape}, padded("tester")},
+      {"appended to the old name, digits and space", join({letters("1 2"), {ksreturn}}),
+       padded("tester1 2")},
+      {"Shift with a letter gives the small letter", join({erase, {0, kw}, {ksreturn}}),
+       padded("w")},
+  };
+  for (const namecase& c : cases) {
+    gamerun g;
+    g.home = makehome({walklevel()});
+    ASSERT_TRUE(g.start()) << c.what;
+    tap(g, ksspace);
+    tap(g, ksf5);
+    bool shift = false;
+    for (unsigned k : c.keys) {
+      if (k == 0) {
+        shift = true;
+        continue;
+      }
+      if (shift) g.keydown(ksshiftl);
+      tap(g, k);
+      if (shift) g.keyup(ksshiftl);
+      shift = false;
+    }
+    g.frames(4);
+    const std::vector<uint8_t> menu = g.grab();
+    EXPECT_EQ(quitgame(g), 0);
+    const std::string path = g.home + "/.groxer/player.nam";
+    EXPECT_EQ(readfile(path), c.want) << c.what;
+    EXPECT_EQ(filemode(path), 0600) << c.what;
+    // the menu shows the name in effect: "PLAYER:" and the name from x = 100
+    const int len = 7 + static_cast<int>(std::strlen(c.want.c_str()));
+    const auto ink = inkspan(menu, 150);
+    EXPECT_GE(ink.second, 100 + 8 * (len - 1)) << c.what;
+    EXPECT_LT(ink.second, 100 + 8 * len) << c.what;
+  }
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLines) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  ASSERT_TRUE(g.start());
+  const std::string rc = g.home + "/.groxer/groxrc";
+  const std::vector<std::string> before = lines(readfile(rc));
+  ASSERT_EQ(before.size(), 10u);
+  tap(g, ksspace);
+  tap(g, ksf10);
+  for (unsigned k : {kw, ks, 0x61u, kd, ksescape}) tap(g, k);
+  // "Press key for digging left:" then the kept key's keysym, ff95: 31 characters at y = 112
+  const auto kept = inkspan(g.grab(), 64 + 12 * 4, winw - 1);
+  EXPECT_GE(kept.second, 8 * 30);
+  EXPECT_LT(kept.second, 8 * 31);
+  tap(g, ke);
+  g.frames(4);
+  const std::vector<std::string> after = lines(readfile(rc));
+  ASSERT_EQ(after.size(), 10u);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(after[i], before[i]);  // picture names unchanged
+  EXPECT_EQ(after[4], "upkey=77");
+  EXPECT_EQ(after[5], "downkey=73");
+  EXPECT_EQ(after[6], "leftkey=61");
+  EXPECT_EQ(after[7], "rightkey=64");
+  EXPECT_EQ(after[8], "digleftkey=ff95");
+  EXPECT_EQ(after[9], "digrightkey=65");
+
+  // the new keys drive the hero at once: d walks right, w climbs out
+  tap(g, ksf1);
+  g.keydown(kd);
+  g.frames(20);
+  g.keydown(kw);
+  g.frames(6);
+  g.keyup(kw);
+  g.keyup(kd);
+  g.frames(4);
+  tap(g, ksspace);
+  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_GE(readmovie(g.home, 1).size(), 25u) << "level not passed with the new keys";
+}
+
+struct centrecase {
+  const char* user;
+  int left;  // where "PLAYER:" and the name start on the line below the playfield
+};
+
+TEST_F(StatusPrompt, CentredTextStartsAtHalfItsLengthLeftOfTheMiddle) {
+  const centrecase cases[] = {
+      {"abcdefghijklmn", 240},   // 21 characters
+      {"abcdefghijklmno", 232},  // 22 characters
+      {"ab", 320 - 8 * 4},       // 9 characters: the odd one is cut off the half
+  };
+  for (const centrecase& c : cases) {
+    gamerun g;
+    g.home = makehome({walklevel()});
+    g.env = {std::string("USER=") + c.user};
+    ASSERT_TRUE(g.start()) << c.user;
+    g.frames(4);
+    const std::vector<uint8_t> demo = g.grab();
+    tap(g, ksspace);
+    const std::vector<uint8_t> menu = g.grab();
+    EXPECT_EQ(quitgame(g), 0);
+    // the same text in the menu starts at x = 100, so its glyph offset cancels out
+    const int offset = inkspan(menu, 150).first - 100;
+    ASSERT_GE(offset, 0) << c.user;
+    ASSERT_LT(offset, 8) << c.user;
+    EXPECT_EQ(inkspan(demo, 444).first - offset, c.left) << c.user;
+  }
+}
+
+}  // namespace
