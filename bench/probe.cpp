@@ -1,0 +1,200 @@
+// Bench probe: starts the game on $DISPLAY with a given HOME and measures the time from exec to
+// the first frame shown, CPU share and memory over a stretch of running, then quits with Alt-X
+// and prints the game's own statistics line.
+// Usage: probe GAME HOME SECONDS
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+long windowpid(Display* d, Window w) {
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &n, &after, &data) == Success &&
+      data) {
+    if (n == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+Window findwin(Display* d, pid_t pid) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n && !found; i++) {
+      XWindowAttributes wa;
+      if (windowpid(d, kids[i]) == pid && XGetWindowAttributes(d, kids[i], &wa) &&
+          wa.map_state == IsViewable)
+        found = kids[i];
+    }
+    if (kids) XFree(kids);
+  }
+  return found;
+}
+
+bool lit(Display* d, Window w) {
+  XImage* im = XGetImage(d, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
+  if (!im) return false;
+  bool any = false;
+  for (int y = 0; y < 480 && !any; y += 3)
+    for (int x = 0; x < 640 && !any; x += 3) any = XGetPixel(im, x, y) != 0;
+  XDestroyImage(im);
+  return any;
+}
+
+// utime + stime of the process in clock ticks
+long cputicks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const auto close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream in(s.substr(close + 2));
+  std::string field;
+  long ut = 0, st = 0;
+  for (int i = 3; i <= 15; i++) {
+    in >> field;
+    if (i == 14) ut = atol(field.c_str());
+    if (i == 15) st = atol(field.c_str());
+  }
+  return ut + st;
+}
+
+std::string statusfield(pid_t pid, const char* name) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(name, 0) == 0) {
+      auto v = line.substr(strlen(name));
+      v.erase(0, v.find_first_not_of(" \t"));
+      return v;
+    }
+  return "?";
+}
+
+void tap(Display* d, KeySym ks, bool down) {
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, ks), down, CurrentTime);
+  XSync(d, False);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: probe GAME HOME SECONDS\n");
+    return 2;
+  }
+  const char* game = argv[1];
+  const char* home = argv[2];
+  const double seconds = atof(argv[3]);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    fprintf(stderr, "probe: cannot open display\n");
+    return 2;
+  }
+  const std::string errpath = std::string(home) + "/stderr.txt";
+  const std::string outpath = std::string(home) + "/stdout.txt";
+  const double t0 = now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HOME", home, 1);
+    setenv("GROXER_STATS", "1", 1);
+    unsetenv("GROXER_LIB");
+    unsetenv("GROXER_SOUND");
+    if (chdir(home) != 0) _exit(126);
+    const int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(game, game, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Window w = 0;
+  double tfirst = -1;
+  while (now() - t0 < 10) {
+    if (!w) w = findwin(d, pid);
+    if (w && lit(d, w)) {
+      tfirst = now() - t0;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  if (tfirst < 0) {
+    fprintf(stderr, "probe: no first frame within 10 s\n");
+    kill(pid, SIGKILL);
+    std::ifstream of(outpath), ef(errpath);
+    std::string line;
+    while (std::getline(of, line)) fprintf(stderr, "game stdout: %s\n", line.c_str());
+    while (std::getline(ef, line)) fprintf(stderr, "game stderr: %s\n", line.c_str());
+    return 1;
+  }
+  // let start-up settle, then measure a stretch of the running first screen
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long hz = sysconf(_SC_CLK_TCK);
+  const long c0 = cputicks(pid);
+  const double m0 = now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const long c1 = cputicks(pid);
+  const double m1 = now();
+  const std::string rss = statusfield(pid, "VmRSS:");
+  const std::string hwm = statusfield(pid, "VmHWM:");
+  const std::string threads = statusfield(pid, "Threads:");
+
+  XSetInputFocus(d, w, RevertToNone, CurrentTime);
+  tap(d, XK_Alt_L, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  tap(d, XK_x, true);
+  tap(d, XK_x, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  tap(d, XK_Alt_L, false);
+  int ws = 0;
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; i++) {
+    ended = waitpid(pid, &ws, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &ws, 0);
+  }
+
+  std::ifstream ef(errpath);
+  std::string stats, line;
+  while (std::getline(ef, line))
+    if (line.rfind("groxer: ", 0) == 0) stats = line;
+
+  printf("exec to first frame : %.1f ms\n", tfirst * 1000);
+  printf("CPU over %.0f s       : %.2f %% of one core\n", m1 - m0,
+         100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / (m1 - m0));
+  printf("resident memory     : %s (peak %s)\n", rss.c_str(), hwm.c_str());
+  printf("threads             : %s\n", threads.c_str());
+  printf("exit status         : %d\n", WIFEXITED(ws) ? WEXITSTATUS(ws) : -1);
+  printf("game statistics     : %s\n", stats.empty() ? "(none)" : stats.c_str());
+  XCloseDisplay(d);
+  return 0;
+}
