@@ -149,7 +149,8 @@ void paintanim() {
   const uint8_t* pal = editpal();
   rgbsel(pal[3 * animcolor], pal[3 * animcolor + 1], pal[3 * animcolor + 2], 255);
   std::array<char, 640> title{};
-  std::snprintf(title.data(), title.size(), "%s artwork: %s", descriptions[workingon], gfxnames[workingon]);
+  std::snprintf(title.data(), title.size(), "%s artwork: %s", descriptions[workingon],
+                gfxnames[workingon] ? gfxnames[workingon] : "");
   drawstring(title.data(), 4, 4, 255);
   for (int c = 0; c < 256; ++c) drawfillrect(397 + 12 * (c % 16), 257 + 12 * (c / 16), 11, c);
   drawbox(592, 184, 41, 255);
