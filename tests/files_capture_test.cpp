@@ -173,3 +173,33 @@ TEST(savegfx, writesthelocalcopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real game on a first start: the three setting-up messages, then a capture of the
+// still menu screen that decodes to exactly what the window shows.
+TEST(game, firststartandcapture) {
+  startxvfb();
+  gamerun g;
+  ASSERT_TRUE(g.start());
+  const std::string local = g.home + "/.groxer";
+  EXPECT_EQ(g.out().rfind("No " + local + "/!!! Setting one up...\nNo " + local +
+                              "/levels.gxl, setting one up...\nTrying to copy ", 0), 0u)
+      << g.out();
+  EXPECT_NE(g.out().find("...copied.\nNo " + local + "/groxrc, setting one up...\n"),
+            std::string::npos) << g.out();
+  EXPECT_EQ(filemode(local), 0700);
+  EXPECT_EQ(filemode(local + "/levels.gxl"), 0600);
+  EXPECT_TRUE(fileexists(local + "/groxrc"));
+
+  g.key(ksspace);   // the menu: nothing moves there
+  g.frames(10);
+  g.key(ksprint);
+  g.frames(10);
+  const std::vector<uint8_t> shown = g.grab();
+  const std::string cap = readfile(g.cwd + "/CAP000.lbm");
+  ASSERT_FALSE(cap.empty());
+  EXPECT_EQ(decodergb(cap, winw, winh), shown);
+  EXPECT_EQ(g.quit(), 0) << g.out() << g.err();
+}
+}  // namespace
