@@ -202,4 +202,5 @@ TEST(game, firststartandcapture) {
   EXPECT_EQ(decodergb(cap, winw, winh), shown);
   EXPECT_EQ(g.quit(), 0) << g.out() << g.err();
 }
+
 }  // namespace
