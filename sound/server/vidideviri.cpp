@@ -183,7 +183,7 @@ void openoutput(const char* dev) {
 
 // How long to wait for requests: forever when silent, else until the next samples are due.
 int waitms() {
-  if (!synthactive()) return -1;
+  if (!synthactive() || out.written >= maxwavsamples) return -1;
   if (out.kind != outkind::wav) return 0;
   const double due = out.start + static_cast<double>(out.written) / samplerate;
   return std::max(0, static_cast<int>(std::ceil((due - now()) * 1000)));
