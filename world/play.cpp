@@ -194,9 +194,12 @@ static int keyaction() {
 }
 
 void movement() {
-  if (!playing || !heroon) return;
-  const int a = recording ? keyaction() : movieaction();
-  if (a == anone && freezing) return;
+  if (!playing) return;
+  playtick(recording ? keyaction() : movieaction());
+}
+
+void playtick(int a) {
+  if (!heroon || (a == anone && freezing)) return;
   freezing = 0;
   tickaction = a;
   if (++randcount > 23) randcount = 0;

@@ -163,6 +163,8 @@ void initplay();
 // One tick of play, once per frame while playing: the action from the keys (recording) or the
 // movie, then doplayer and doenemies. Does nothing while frozen and no action is given.
 void movement();
+// The rest of movement once the tick's action a is known: the freeze, randcount, the figures.
+void playtick(int a);
 // The action replay takes next (advances mpoint); 0 past the end of the bytes read.
 int movieaction();
 // Nonzero while the movie being replayed has recorded input left.
