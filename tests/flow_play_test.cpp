@@ -34,13 +34,20 @@ TEST_F(FlowPlay, PassingStoresTheGameWithScoreNameAndTimeBonus) {
   gamerun g;
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
-  startlevel(g);
+  const std::vector<uint8_t> start = startlevel(g);
   // about 100 ticks, so the bonus clock has moved
   walkandwin(g, 100);
   g.frames(4);
   const std::vector<uint8_t> shown = g.grab();
+  g.frames(10);
+  EXPECT_EQ(diffbox(g.grab(), shown), "") << "the tally waits for space or Escape";
   tap(g, ksspace);
   g.frames(4);
+  // the last level was passed: level 1 follows, frozen again
+  const std::vector<uint8_t> next = g.grab();
+  EXPECT_EQ(fielddiff(next, start), "");
+  g.frames(10);
+  EXPECT_EQ(fielddiff(g.grab(), next), "");
   EXPECT_EQ(quitgame(g), 0);
 
   const std::vector<uint8_t> m = readmovie(g.home, 1);
@@ -166,6 +173,28 @@ TEST_F(FlowPlay, ADeathRestartsTheLevelAndStoresNothing) {
   EXPECT_FALSE(again.empty()) << "the level was not restarted after the hero was caught";
   EXPECT_EQ(quitgame(g), 0);
   EXPECT_TRUE(readmovie(g.home, 2).empty());
+}
+
+TEST_F(FlowPlay, F8SkipsToTheNextLevelFrozenWithoutATally) {
+  gamerun g;
+  g.home = makehome({walklevel(), chaselevel()});
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> level1 = startlevel(g);
+  tap(g, ksf8);
+  const std::vector<uint8_t> level2 = g.grab();
+  EXPECT_NE(lowerdiff(level2, level1), "");  // the chase level, not a tally on a blank screen
+  EXPECT_NE(inkspan(level2, 24).first, -1);  // with its status line
+  g.frames(10);
+  EXPECT_EQ(diffbox(g.grab(), level2), "") << "frozen until the first movement key";
+  // and recording: the first key ends the freeze and the enemy comes over
+  g.keydown(kpleft);
+  g.frames(3);
+  g.keyup(kpleft);
+  EXPECT_FALSE(
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, level2) != ""; })
+          .empty());
+  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_TRUE(readmovie(g.home, 1).empty());
 }
 
 TEST_F(FlowPlay, QuitWithF8InOneFrameAndNoNextMovieShowsTheDemoOfLevelZero) {

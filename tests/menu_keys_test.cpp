@@ -88,6 +88,22 @@ TEST_F(MenuKeys, F8WalksThroughTheStoredGamesAndBackToLevelZero) {
   EXPECT_EQ(quitgame(g), 0);
 }
 
+TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
+  gamerun g;
+  g.home = makehome({walklevel(), walklevel()});
+  // about 45 ticks: against the wall, then the walk and the win
+  putmovie(g.home, 1, movierecord(30000, "maker", {{30, aleft}, {12, aright}, {1, aup}}));
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> level1 = (tap(g, ksf4), g.grab());
+  tap(g, ksq);
+  EXPECT_EQ(lowerdiff(g.grab(), level1), "");
+  // level 2 has no stored game: after the win the demo is back at level 0
+  EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
+                 return lowerdiff(rgb, level1) != "";
+               }).empty());
+  EXPECT_EQ(quitgame(g), 0);
+}
+
 TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
   gamerun g;
   // level 1 solved, level 2 (a chase) unsolved
