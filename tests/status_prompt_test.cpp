@@ -126,6 +126,32 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   EXPECT_GE(readmovie(g.home, 1).size(), 25u) << "level not passed with the new keys";
 }
 
+// The 8 x 12 pixels of character cell i of a text line at (x, y).
+std::vector<uint32_t> charcell(const std::vector<uint8_t>& rgb, int x, int y, int i) {
+  std::vector<uint32_t> px;
+  for (int j = 0; j < 12; j++)
+    for (int k = 0; k < 8; k++) px.push_back(rgbat(rgb, x + 8 * i + k, y + j));
+  return px;
+}
+
+TEST_F(StatusPrompt, NameBytesOutsideTheFontShowTheUnknownGlyph) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  // a name file from elsewhere: a byte above 127 between a letter and a character the font lacks
+  const std::string name("a\xe9_b\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+  ASSERT_TRUE(writefile(g.home + "/.groxer/player.nam", name, 0600));
+  ASSERT_TRUE(g.start());
+  tap(g, ksspace);
+  const std::vector<uint8_t> menu = g.grab();
+  EXPECT_EQ(quitgame(g), 0);
+  // "PLAYER:" fills cells 0 to 6 from x = 100; then a, the byte 0xe9, _ and b
+  const auto cell = [&](int i) { return charcell(menu, 100, 150, i); };
+  EXPECT_TRUE(cell(8) == cell(9)) << "0xe9 and _ both show the unknown glyph";
+  EXPECT_FALSE(cell(7) == cell(8));
+  EXPECT_FALSE(cell(10) == cell(8));
+  EXPECT_FALSE(cell(11) == cell(8)) << "the name ends after b";
+}
+
 struct centrecase {
   const char* user;
   int left;  // where "PLAYER:" and the name start on the line below the playfield
