@@ -1,4 +1,5 @@
 // groxtool: command-line tool for levels and their movies. Runs headless, without a display.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +51,25 @@ int useresourcefile(const char* path) {
     }
   }
   FILE* f = std::fopen(resourcename.data(), "rb");
+  if (f) {
+    std::fgetc(f);  // a directory opens, but does not read
+    if (std::ferror(f)) {
+      const int e = errno;
+      std::fclose(f);
+      f = nullptr;
+      errno = e;
+    }
+  }
   if (!f) {
     std::fprintf(stderr, "groxtool: cannot read %s: %s\n", resourcename.data(), std::strerror(errno));
     return 0;
   }
   std::fclose(f);
+  std::array<uint8_t, 1> probe{};
+  if (getresource(0, probe.data(), 1) < 0) {
+    std::fprintf(stderr, "groxtool: %s is not a resource file of levels\n", resourcename.data());
+    return 0;
+  }
   return 1;
 }
 

@@ -1,0 +1,148 @@
+// Movies end to end: the built-in demo wins level 0 exactly as recorded, and a game recorded
+// here, stored in a resource file and replayed from it, repeats every tick.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/grox.h"
+#include "files/files.h"
+#include "support/support.h"
+#include "world/world.h"
+#include "x/x.h"
+
+namespace {
+
+struct replay : testing::Test {
+  void SetUp() override {
+    corereset();
+    filesreset();
+    xreset();
+    worldreset();
+    playing = 1;
+  }
+};
+
+// the observable state after one frame of play
+std::string digest() {
+  std::string s = std::to_string(tickaction) + ":" + std::to_string(score) + ":" +
+                  std::to_string(numgold) + ":" + std::to_string(randcount) + ":" +
+                  std::to_string(lostflag) + ":" + std::to_string(numenemies);
+  for (int k = 0; k <= numenemies; ++k) {
+    const entity& e = entities[k];
+    s += " " + std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(e.flags) +
+         "," + std::to_string(e.counter);
+  }
+  for (const digging& d : diggings) s += "," + std::to_string(d.timer);
+  return s + " " + std::string(levelbuff.begin(), levelbuff.end());
+}
+
+// one frame of play as the frame loop runs it: the game step, the holes, the bonus clock
+void frame() {
+  movement();
+  dodiggings();
+  dectime();
+}
+
+TEST_F(replay, BuiltInMovieWinsLevelZero) {
+  clevel = 0;
+  recording = 0;
+  ASSERT_EQ(loadlevel(0), 1);
+  initplay();
+  EXPECT_EQ(bestscore, 43450);
+  EXPECT_EQ(randcount, 1);
+  EXPECT_EQ(numenemies, 3);
+  EXPECT_EQ(numgold, 12);
+  int ticks = 0, released = 0;
+  while (!wonflag && moviemore()) {
+    frame();
+    if (freezing) continue;
+    ++ticks;
+    if (!released && numenemies == 4) released = ticks;
+  }
+  EXPECT_NE(wonflag, 0);
+  EXPECT_EQ(ticks, 4392);
+  EXPECT_FALSE(moviemore());  // the win comes on the last recorded tick
+  EXPECT_EQ(score, 20750);
+  EXPECT_EQ(time1, 27);
+  EXPECT_EQ(numgold, 0);
+  EXPECT_EQ(released, 2680);
+  EXPECT_FALSE(playflags & 0x01);  // no ordinary enemy was trapped
+  // the bonuses at the end of the level give exactly the stored best score
+  EXPECT_EQ(score + 100 * time1 + 20000, bestscore);
+}
+
+TEST_F(replay, RecordedGameReplaysTickForTick) {
+  // columns 2..25 of rows 1..15, one hex digit per cell
+  const char* rows[15] = {
+      "000000000000000000000000", "000000800000000000080000", "111311111111111111131111",
+      "000300000000000000030000", "000300000700000007030000", "113111111111a11111111311",
+      "003000000000000000000300", "003000000090000000000300", "003000000111110000000300",
+      "003000000000000000000300", "111111111000000011111111", "000000000000000000000000",
+      "000000700000000000700000", "000444444444444444444000", "111111111111111111111111",
+  };
+  std::array<uint8_t, levelrecsize> rec{};
+  for (int r = 0; r < 15; ++r)
+    for (int k = 0; k < 12; ++k) rec[12 * r + k] = static_cast<uint8_t>(std::stoi(std::string(rows[r] + 2 * k, 2), nullptr, 16));
+
+  const std::string path = maketempdir() + "/levels.gxl";
+  ASSERT_TRUE(writefile(path, std::string("GROX\0\0\0\0", 8), 0600));
+  path.copy(resourcename.data(), resourcename.size() - 1);
+  ASSERT_EQ(putresource(0, rec.data(), levelrecsize), 0);
+
+  // a game played from the keys' point of view: a fixed, varied list of actions
+  clevel = 1;
+  recording = 1;
+  randcount2 = 37;
+  ASSERT_EQ(loadlevel(1), 1);
+  initplay();
+  std::vector<std::string> played;
+  uint32_t lcg = 12;
+  for (int i = 0; i < 5; ++i) {  // frozen: nothing is recorded
+    playtick(anone);
+    dodiggings();
+    dectime();
+  }
+  int a = aleft, run = 0;
+  for (int t = 0; t < 1500; ++t) {
+    if (run-- <= 0) {
+      lcg = lcg * 1103515245u + 12345u;
+      a = static_cast<int>((lcg >> 16) % 7);
+      run = static_cast<int>((lcg >> 8) % 40);
+      if (t == 0) a = aleft;
+    }
+    playtick(a);
+    dodiggings();
+    dectime();
+    played.push_back(digest());
+  }
+  EXPECT_NE(played.front(), played.back());
+  // the game covers gold taken, an enemy trapped and one killed
+  EXPECT_GT(score, 0);
+  EXPECT_EQ(playflags, 0x03);
+  // what the flow stores when the level is passed: score, name, the runs up to the current one
+  const int32_t s = score;
+  for (int i = 0; i < 4; ++i) movie[i] = static_cast<uint8_t>(s >> (8 * i));
+  for (int i = 0; i < 16; ++i) movie[4 + i] = static_cast<uint8_t>("recorder"[i < 8 ? i : 8]);
+  const int len = static_cast<int>(mpoint - movie.data()) + 2;
+  ASSERT_EQ(putresource(1, movie.data(), len), 0);
+
+  worldreset();
+  path.copy(resourcename.data(), resourcename.size() - 1);
+  recording = 0;
+  randcount2 = 0;
+  ASSERT_EQ(loadlevel(1), 1);
+  initplay();
+  EXPECT_EQ(bestscore, s);
+  EXPECT_STREQ(bestname.data(), "recorder");
+  EXPECT_EQ(randcount, 37 % 24);
+  std::vector<std::string> replayed;
+  while (moviemore()) {
+    frame();
+    if (!freezing) replayed.push_back(digest());
+  }
+  ASSERT_EQ(replayed.size(), played.size());
+  for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(replayed[i], played[i]) << "tick " << i + 1;
+}
+
+}  // namespace
