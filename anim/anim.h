@@ -74,12 +74,23 @@ int fixblow(const uint8_t* buf);
 
 // ---- screen, modes and per-frame work ---------------------------------------------
 
-void animinit();             // start-up: every editor global to its start value
-void toanim();               // enters the editor; the caller has set mode = mode2
-void mode2();                // mode handler: leave (Escape), save (Shift-S), Alt-1..Alt-4
-void animprocess();          // per frame, before editprocess; only while mode is mode2
+// Start-up (and the reset between tests): every editor global to its start value, no user brush.
+void animinit();
+// Called by the demo and the menu after they set mode = mode2: loads the working figure and
+// its undo copy from the current figure, installs the private colormap, paints the screen.
+void toanim();
+// Mode handler, after animprocess in the same frame: Escape leaves (colormap off, the game's
+// colours and figures rebuilt from the four sets, initdemo); Shift-S writes the set with
+// savegfx; left Alt with 1..4 switches the set, keeping figure, colours, tool, brush, undo.
+void mode2();
+// Per frame from iterate, before editprocess; returns at once unless mode is mode2. Reads
+// curx, cury, mbuttons, mbuttons2 and the keys; edits asquare and writes every change back
+// into gfxsets[workingon] in the same frame; sets needwhole when the window must be copied.
+void animprocess();
 
-void paintanim();            // the whole editor screen
+// The whole editor screen; loads the set's palette first (palette), so after a palette
+// change every part shows the new colours, also on a TrueColor screen.
+void paintanim();
 void paintboxes();           // 96 thumbnails, then the view brought up to date
 void showcolors();           // the colour swatch
 void colorsel(int c, int colour);
