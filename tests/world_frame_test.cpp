@@ -1,0 +1,191 @@
+// The sprite protocol on a real X server: erase, save and draw leave the off-screen frame
+// exact while overlapping sprites move, and the marks bring every change to the window.
+// Also the movement keys turned into the tick's action during live play.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/grox.h"
+#include "files/files.h"
+#include "support/support.h"
+#include "world/world.h"
+#include "x/x.h"
+
+namespace {
+
+unsigned long win = 0;
+std::array<std::vector<uint8_t>, 4> pics;
+
+// Picture sets of noise: sixteen colours per set, about a third of each figure transparent,
+// so that overlapping sprites show each other through their gaps.
+void buildsets() {
+  uint32_t lcg = 7;
+  for (int n = 0; n < 4; ++n) {
+    pics[n].assign(picsize, 0);
+    gfxsets[n].pixels = pics[n].data();
+    gfxsets[n].pal.fill(0);
+    for (int i = 1; i < 16; ++i)
+      for (int k = 0; k < 3; ++k) gfxsets[n].pal[3 * i + k] = static_cast<uint8_t>(40 * n + 13 * i + 71 * k);
+    for (auto& p : pics[n]) {
+      lcg = lcg * 1664525u + 1013904223u;
+      const int v = static_cast<int>((lcg >> 24) % 24);
+      p = static_cast<uint8_t>(v < 8 ? 0 : v - 8);
+    }
+  }
+  dumpgfx();
+  for (int n = 0; n < 4; ++n) createinout(n);
+  getcolors();
+  getfigures();
+}
+
+std::vector<uint8_t> offscreen() {
+  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
+  EXPECT_EQ(readframe(f.data()), 1);
+  return f;
+}
+
+// the copy to the window at the end of a frame
+void copymarks() {
+  if (needwhole) {
+    markpoint = 0;
+    needwhole = 0;
+    copyup();
+  } else {
+    domarks();
+  }
+  xsync();
+}
+
+class frame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    startxvfb();
+    win = openxtest();
+    ASSERT_NE(win, 0u);
+    fontinit();
+    buildsets();
+  }
+  void SetUp() override {
+    corereset();
+    filesreset();
+    xreset();
+    worldreset();
+    playing = 1;
+    clevel = 0;
+    recording = 0;
+    ASSERT_EQ(loadlevel(0), 1);
+    initplay();
+    clear();
+    paintlevel();
+    copyup();
+    xsync();
+  }
+};
+
+TEST_F(frame, OverlappingSpritesComeOffExactly) {
+  spritesoff();  // the figures of the level are not wanted here
+  restoresprites();
+  const std::vector<uint8_t> level = offscreen();
+  struct mover {
+    sprite* s;
+    int dx, dy;
+  };
+  std::vector<mover> movers;
+  for (int i = 0; i < 6; ++i) {
+    sprite* s = newsprite();
+    s->x = 200 + 5 * i;
+    s->y = 200 + 3 * i;
+    s->figure = 96 * (i % 4) + 13 * i + 7;
+    movers.push_back({s, (i % 3) - 1, (i % 2) ? 1 : -2});
+  }
+  bool overlapped = false;
+  for (int f = 0; f < 40; ++f) {
+    restoresprites();
+    ASSERT_EQ(offscreen(), level) << "frame " << f;
+    // move; one sprite is hidden for a while and its entry taken by a new one
+    for (auto& m : movers) {
+      m.s->x += 3 * m.dx;
+      m.s->y += 2 * m.dy;
+    }
+    if (f == 10) movers[2].s->flags &= ~sprshown;
+    if (f == 11) {
+      sprite* s = newsprite();
+      EXPECT_EQ(s, movers[2].s);  // free again after the erase pass
+      s->x = movers[0].s->x + 4;
+      s->y = movers[0].s->y + 4;
+      s->figure = 290;
+    }
+    storesprites();
+    drawsprites();
+    copymarks();
+    const std::vector<uint8_t> shown = offscreen();
+    ASSERT_EQ(xgrab(win), shown) << "frame " << f;
+    if (shown != level) overlapped = true;
+  }
+  EXPECT_TRUE(overlapped);
+  restoresprites();
+  copymarks();
+  EXPECT_EQ(offscreen(), level);
+  EXPECT_EQ(xgrab(win), level);
+}
+
+TEST_F(frame, ReplayedDemoReachesTheWindowThroughTheMarks) {
+  // the steps of a frame of the demo: erase, play, sprites, copy
+  for (int f = 0; f < 700; ++f) {
+    restoresprites();
+    movement();
+    dodiggings();
+    changesprites();
+    storesprites();
+    drawsprites();
+    copymarks();
+    if (f % 50 == 0 || f == 699) {
+      ASSERT_EQ(xgrab(win), offscreen()) << "frame " << f;
+    }
+  }
+  EXPECT_EQ(numgold, 11);  // the demo took a piece of gold on the way, through fix and marks
+}
+
+TEST_F(frame, HeldKeysBecomeTheTicksAction) {
+  xfocus(win);
+  xpointer(win, 320, 240);
+  xsettle();
+  xsync();
+  scaninput();
+  recording = 1;
+  spritesoff();
+  ASSERT_EQ(loadlevel(0), 1);
+  initplay();
+  struct combo {
+    std::vector<int> keys;
+    int action;
+  };
+  const combo combos[] = {
+      {{upkey, downkey}, aup},
+      {{leftkey, rightkey}, aleft},
+      {{rightkey, upkey}, aup},
+      {{digleftkey, upkey, rightkey}, adigleft},
+      {{digrightkey, downkey, leftkey}, adigright},
+      {{downkey}, adown},
+  };
+  for (const combo& c : combos) {
+    for (int k : c.keys) xkey(static_cast<unsigned>(k), 1);
+    xsettle();
+    xsync();
+    scaninput();
+    freezing = 1;
+    movement();
+    EXPECT_EQ(tickaction, c.action);
+    EXPECT_EQ(freezing, 0);
+    for (int k : c.keys) xkey(static_cast<unsigned>(k), 0);
+  }
+  xsettle();
+  xsync();
+  scaninput();
+  freezing = 1;
+  movement();
+  EXPECT_EQ(freezing, 1);  // no key: frozen, nothing recorded
+}
+
+}  // namespace
