@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,27 +98,41 @@ std::string library() {
 
 // ---- what the window should show ----------------------------------------------------
 
+// The program runs with picture sets of our own making in the local directory, so that every
+// glyph and figure it draws can be predicted: an index pattern of 48 colours with transparent
+// holes, the same in all four sets.
 struct picture {
-  bool ok = false;
   std::vector<uint8_t> px;
   std::array<uint8_t, 768> pal{};
 };
 
 const picture& background() {
   static picture p;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    const std::string path = std::string(GROXER_BUILD_LIB) + "/redbrick.lbm";
-    if (readiff(path.c_str()) == nullptr && picloc != nullptr) {
-      p.px.assign(picloc, picloc + picsize);
-      std::memcpy(p.pal.data(), colormap.data(), 768);
-      p.ok = true;
+  if (p.px.empty()) {
+    p.px.resize(picsize);
+    for (int y = 0; y < pich; y++)
+      for (int x = 0; x < picw; x++) {
+        uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        // empty backgrounds and walls are opaque: painting puts nothing under them
+        const int f = 12 * (y / 24) + (x < 288 ? x / 24 : 11);
+        const int code = f % 12;
+        const bool wall = f < 48 && x < 288 && (code == 0 || code == 1 || code == 2 || code == 5 || code == 10);
+        p.px[picw * y + x] = (h % 7 == 0 && !wall) ? 0 : uint8_t(1 + h % 48);
+      }
+    for (int c = 1; c <= 48; c++) {
+      p.pal[3 * c] = uint8_t(40 + 4 * c);
+      p.pal[3 * c + 1] = uint8_t(250 - 5 * c);
+      p.pal[3 * c + 2] = uint8_t((c * 37) % 256);
     }
     fontinit();
   }
   return p;
 }
+
+void picturerow(uint8_t* dst, int y) { std::memcpy(dst, background().px.data() + picw * y, picw); }
 
 uint32_t rgbofindex(int c) {
   const picture& p = background();
@@ -196,13 +211,24 @@ struct editx : ::testing::Test {
     res = local + "/levels.gxl";
     ASSERT_TRUE(writefile(res, library(), 0600));
     std::snprintf(resourcename.data(), resourcename.size(), "%s", res.c_str());
-    ASSERT_TRUE(background().ok) << "no background picture in the library";
+    for (const char* name : {"redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"})
+      ASSERT_EQ(writeiff((local + "/" + name).c_str(), picw, pich, picturerow, background().pal.data()), 0);
     ASSERT_TRUE(g.start());
     g.frames(10);
     g.key(ksf3);
     ASSERT_TRUE(showsline(infoline(0))) << "editor did not open";
   }
   void TearDown() override {
+    if (HasFailure()) {  // what the top line showed, to tell a lost key from a wrong message
+      const auto band = bandof(g.grab());
+      for (const char* m : {"level saved", "level must have exactly 1 player", "cannot write level 0",
+                            "use alt-w to overwrite existing level", "could not write level",
+                            "could not delete movie", "there must be at least 1 empty space on the top row"})
+        if (band == lineimage(msgline(m).c_str())) std::fprintf(stderr, "top line: %s\n", m);
+      for (int n = 0; n < 50; n++)
+        if (band == lineimage(infoline(n).c_str())) std::fprintf(stderr, "top line: info %d\n", n);
+      std::fprintf(stderr, "game out:\n%s\ngame err:\n%s\n", g.out().c_str(), g.err().c_str());
+    }
     if (g.running()) {
       EXPECT_EQ(g.quit(), 0);
     }
@@ -228,6 +254,13 @@ struct editx : ::testing::Test {
   void tap(unsigned k) {
     g.key(k);
     g.frames(3);
+  }
+  // Slot keys count while held, so they are held over a few frames.
+  void slot(unsigned k) {
+    g.keydown(k);
+    g.frames(3);
+    g.keyup(k);
+    g.frames(1);
   }
   void alt(unsigned k) {
     g.keydown(ksaltl);
@@ -306,7 +339,7 @@ TEST_F(editx, firstvisitisemptywithslotone) {
   grid want = emptylevel();
   want[cell(4, 4)] = cbrick;  // painted with the slot selected at the first visit
   // a hero for the level to be valid
-  tap('9');
+  slot('9');
   stroke(1, {{6, 6}});
   want[cell(6, 6)] = chero;
   golevel(lvnone);
@@ -320,11 +353,11 @@ TEST_F(editx, firstvisitisemptywithslotone) {
 }
 
 TEST_F(editx, strokesbybuttonandarea) {
-  tap('9');
+  slot('9');
   stroke(1, {{14, 3}});
-  tap('3');
+  slot('3');
   stroke(1, {{5, 5}, {5, 6}, {5, 7}, {6, 7}});      // button 1 paints the slot
-  tap('1');
+  slot('1');
   stroke(3, {{8, 2}, {8, 3}});                      // both buttons paint too
   stroke(2, {{5, 6}, {8, 3}});                      // button 3 erases
   // begun in the palette (slot 4 chosen by the press), dragged over the field
@@ -358,7 +391,7 @@ TEST_F(editx, strokesbybuttonandarea) {
 }
 
 TEST_F(editx, highestheldslotwins) {
-  tap('9');
+  slot('9');
   stroke(1, {{14, 3}});
   g.keydown('5');
   g.frames(2);
@@ -370,17 +403,25 @@ TEST_F(editx, highestheldslotwins) {
   stroke(1, {{4, 5}});        // only 3 held
   g.keyup('3');
   g.keydown(kgrave);
-  g.keydown(kminus);
+  g.keydown('4');
   g.frames(3);
   g.keyup(kgrave);
-  g.keyup(kminus);
+  g.keyup('4');
   g.frames(2);
-  stroke(1, {{4, 6}});        // grave and minus: slot 11
+  stroke(1, {{4, 6}});        // grave and 4: slot 4
+  g.keydown(kminus);
+  g.keydown('2');
+  g.frames(3);
+  g.keyup(kminus);
+  g.keyup('2');
+  g.frames(2);
+  stroke(1, {{7, 6}, {7, 8}, {7, 10}});  // minus and 2: slot 11, three flashing objects
   grid want = emptylevel();
   want[cell(14, 3)] = chero;
   want[cell(4, 4)] = cfalse;
   want[cell(4, 5)] = cladder;
-  want[cell(4, 6)] = cflash;
+  want[cell(4, 6)] = crope;
+  for (const int col : {6, 8, 10}) want[cell(7, col)] = cflash;
   EXPECT_EQ(held(), want);
 }
 
@@ -482,15 +523,15 @@ TEST_F(editx, loadingguardsunsavedwork) {
   g.frames(4);
   EXPECT_EQ(held(42), lv[lvone]);
   // not modified now: KP_Add loads the next level at once
-  golevel(lvrule1);
+  golevel(lvrule6pass - 1);
   tap(kskpadd);
   level++;
   ASSERT_TRUE(showsline(infoline(level)));
-  EXPECT_EQ(held(43), lv[lvrule1 + 1]);
+  EXPECT_EQ(held(43), lv[lvrule6pass]);
 }
 
 TEST_F(editx, fillleavesthelevelunmodified) {
-  tap('2');
+  slot('2');
   alt(kf);
   g.frames(4);
   grid stone;
@@ -506,6 +547,11 @@ TEST_F(editx, fillleavesthelevelunmodified) {
   tap(kl);
   alt(kf);
   g.frames(4);
+  slot('9');
+  stroke(1, {{8, 8}});
+  stroke(2, {{1, 2}});
+  stone[cell(8, 8)] = chero;
+  stone[cell(1, 2)] = cempty;
   EXPECT_EQ(held(45), stone);
 }
 
