@@ -53,8 +53,8 @@ void torso(canvas& cv, const pose& p, bool spiral) {
     for (int x = 0; x < 24; x++) {
       pt a = p.neck, b = p.hip;
       double qx = x + 0.5 - a.x, qy = y + 0.5 - a.y, dx = b.x - a.x, dy = b.y - a.y;
-      double len2 = dx * dx + dy * dy, t = (qx * dx + qy * dy) / len2;
-      t = t < 0 ? 0 : t > 1 ? 1 : t;
+      double len2 = dx * dx + dy * dy, raw = (qx * dx + qy * dy) / len2;
+      double t = raw < 0 ? 0 : raw > 1 ? 1 : raw;
       double ex = qx - t * dx, ey = qy - t * dy;
       double r = p.v == side ? 2.9 : 3.2;
       if (ex * ex + ey * ey > r * r) continue;
@@ -69,7 +69,8 @@ void torso(canvas& cv, const pose& p, bool spiral) {
         double k = ang + rr / 1.6;
         if (k - std::floor(k) < 0.34 && rr < 2.8) c = shirt3;
       }
-      if (t > 0.9) c = boot;   // belt
+      if (raw > 1) c = pants;              // the round of the hips
+      else if (raw > 0.84) c = boot;       // belt
       cv.px[y][x] = c;
     }
 }
