@@ -368,4 +368,8 @@ void filesreset() {
   for (pathname* p : {&libname, &localname, &localdirname, &rcname, &resourcename}) p->fill(0);
   colormap.fill(0);
   bmw = bmh = depth = 0;
+  for (gfxset& g : gfxsets) {   // the pixel buffers stay: they are allocated once
+    g.pal.fill(0);
+    g.slots.fill(0);
+  }
 }

@@ -95,8 +95,8 @@ void remslash(char* path);           // removes every trailing "/"
 const char* getgfx(int set);
 // Joins parts with "/" into dst (256 bytes); 0 (and dst "") when the result would not fit.
 int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
-// Tests: sets the rc keys and picture names to their defaults, forgets the paths and the
-// palette of the reader.
+// Tests: sets the rc keys and picture names to their defaults, forgets the paths, and clears
+// the reader's palette and the sets' palettes and slots (their pixel buffers stay).
 void filesreset();
 
 #endif
