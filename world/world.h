@@ -116,15 +116,20 @@ extern uint8_t* flashat;                   // cell of the flashing gold, or null
 extern sprite* flashsprite;
 extern int flashx, flashy, flashtimer;
 
+// A frame runs restoresprites, then the rules (which take and hide sprites), changesprites,
+// storesprites, drawsprites, and finally domarks (or a whole copy when needwhole is set).
+
+// First entry with neither shown nor saved set, now shown at 0,0 figure 0. With all 16 taken it
+// answers a spare entry outside the list, which is never drawn.
 sprite* newsprite();
-void storesprites();
-void drawsprites();
-void restoresprites();
-void spritesoff();
-int whichfig(const entity* e);
-void changesprites();
-void mark(int x, int y);
-void domarks();
+void storesprites();     // saves the frame under every shown entry, 0..15, into its slot
+void drawsprites();      // marks and draws every shown entry, 15 down to 0 (0 on top)
+void restoresprites();   // puts back and marks every saved entry; frees hidden ones
+void spritesoff();       // erase pass, then hides the sprites of figures, holes and the flash
+int whichfig(const entity* e);   // animation figure within its picture set (0..95)
+void changesprites();    // while playing: positions and figures of every sprite of play
+void mark(int x, int y); // notes a 24x24 square for the window; the 65th sets needwhole
+void domarks();          // copies the noted squares to the window and empties the list
 
 // ---- attempt start, movement, movies -------------------------------------------
 
@@ -170,7 +175,7 @@ int movieaction();
 // Nonzero while the movie being replayed has recorded input left.
 int moviemore();
 
-// ---- hero and holes ------------------------------------------------------------
+// ---- hero and holes (called by movement and by the frame loop) ---------------------
 
 struct digging {
   int32_t x, y;
@@ -181,13 +186,15 @@ struct digging {
 extern std::array<digging, 20> diggings;
 extern int digsound, fallsound;
 
+// One tick of the hero with the tick's action: records it (while recording), moves him, digs,
+// takes gold and treasure; raises wonflag when he climbs out, lostflag when caught.
 void doplayer(entity* e, int action);
-int onenemy(entity* e, int action);
-void newdig(uint8_t* cell);
-void dodiggings();
-void openbrick(uint8_t* cell);
-void closebrick(uint8_t* cell);
-void decgold();
+int onenemy(entity* e, int action);   // 1 when an enemy holds him up (may start head grace)
+void newdig(uint8_t* cell);           // starts a hole in the brick; may release the hidden enemy
+void dodiggings();                    // once per frame while playing, after movement: hole timers
+void openbrick(uint8_t* cell);        // sets the cell's bit in enterable; clears calced
+void closebrick(uint8_t* cell);       // clears it; clears calced
+void decgold();                       // one gold less; at 0 the escape ladders appear (rethink)
 
 // ---- enemy route rating ----------------------------------------------------------
 
@@ -199,10 +206,10 @@ extern int herocol, herorow;       // the hero's column index and row as of the 
 extern int calced;
 extern int aboveenemy, belowenemy, mask, bestdist, bestdir, thisdir;
 
-void rethink();
-void recalc();
-int findbest(int x, int y);
-int uprate(int goal, int dist);
+void rethink();               // column masks from levelbuff; at level start and when ladders appear
+void recalc();                // goal masks for the hero's cell; by doenemies while calced is 0
+int findbest(int x, int y);   // direction for an enemy at (x, y): 0 stay, 1 up, 2 down, 3, 4
+int uprate(int goal, int dist);     // rate one climb; 0 when it reaches the hero's row
 int downrate(int goal, int dist);
 
 // ---- enemies ------------------------------------------------------------------------
@@ -210,9 +217,9 @@ int downrate(int goal, int dist);
 extern const std::array<uint8_t, 26> rotbytes;
 extern int rotnum;
 
-void doenemies();
-void killenemy(entity* e);
-void createhidden(int cell);
+void doenemies();              // by movement after doplayer: the enemies due in this tick move
+void killenemy(entity* e);     // by dodiggings when a hole closes over it; it returns later
+void createhidden(int cell);   // by newdig: the treasure enemy, trapped in the brick being dug
 
 // Sets every global of the world to its start-up value (tests start each case with it).
 void worldreset();
