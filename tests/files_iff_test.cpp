@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// While armed, the readfail-th read answers EIO, as a failing disk would.
+namespace {
+int readfail = 0;
+}
+extern "C" ssize_t shimread(int fd, void* buf, size_t n) __asm__("read");
+extern "C" ssize_t shimread(int fd, void* buf, size_t n) {
+  if (readfail > 0 && --readfail == 0) return errno = EIO, -1;
+  return reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"))(fd, buf, n);
+}
 
 namespace {
 
@@ -276,6 +288,22 @@ TEST_F(iff, truncated) {
   EXPECT_EQ(memcmp(picloc, source.data(), 10 * picw), 0);
   for (int x = 0; x < picw; ++x) ASSERT_EQ(picloc[199 * picw + x], 255) << x;
   EXPECT_EQ(colormap[3], 77);
+}
+
+TEST_F(iff, readerrorendsthefile) {
+  for (int i = 0; i < picsize; ++i) source[size_t(i)] = pattern(i % picw, i / picw);
+  std::array<uint8_t, 768> pal{};
+  const std::string p = dir.at("p.lbm");
+  ASSERT_EQ(writeiff(p.c_str(), picw, pich, sourceline, pal.data()), 0);
+  readfail = 6;   // the reader takes 1024 bytes at a time: rows in the first 5 KB survive
+  EXPECT_EQ(readiff(p.c_str()), nullptr);
+  EXPECT_EQ(readfail, 0);
+  readfail = 0;
+  EXPECT_EQ(memcmp(picloc, source.data(), 4 * picw), 0);
+  for (int x = 0; x < picw; ++x) ASSERT_EQ(picloc[199 * picw + x], 255) << x;
+  readfail = 1;
+  EXPECT_STREQ(readiff(p.c_str()), "Picture file must be in IFF format.\n");
+  readfail = 0;
 }
 
 TEST_F(iff, oversizecropped) {
