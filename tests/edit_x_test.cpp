@@ -352,6 +352,24 @@ TEST_F(editx, firstvisitisemptywithslotone) {
   EXPECT_EQ(getresource(2 * lvnone - 1, m.data(), 20), 0);
 }
 
+TEST_F(editx, unsavedworksurvivesavisittothedemo) {
+  slot('9');
+  stroke(1, {{14, 3}});
+  slot('4');
+  stroke(1, {{9, 9}});
+  tap(ksescape);
+  g.frames(10);
+  ASSERT_FALSE(showsline(infoline(0), 200)) << "still in the editor";
+  g.key(ksf3);
+  ASSERT_TRUE(showsline(infoline(0)));
+  stroke(1, {{9, 10}});          // the slot survived too
+  grid want = emptylevel();
+  want[cell(14, 3)] = chero;
+  want[cell(9, 9)] = crope;
+  want[cell(9, 10)] = crope;
+  EXPECT_EQ(held(), want);
+}
+
 TEST_F(editx, strokesbybuttonandarea) {
   slot('9');
   stroke(1, {{14, 3}});
@@ -541,6 +559,11 @@ TEST_F(editx, fillleavesthelevelunmodified) {
   level = 1;
   ASSERT_TRUE(showsline(infoline(1)));
   const std::vector<grid> lv = librarylevels();
+  // KP_Subtract at level 1 stays at 1 and loads it again, over a fill
+  alt(kf);
+  tap(kskpsubtract);
+  g.frames(4);
+  ASSERT_TRUE(showsline(infoline(1)));
   EXPECT_EQ(held(44), lv[lvone]);
   // the fill itself: every playable cell the selected code
   golevel(lvrule1);
