@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/grox.h"
@@ -180,14 +182,70 @@ inline void tap(gamerun& g, unsigned keysym) {
   g.frames(3);
 }
 
+// A tap, then waiting (at most ms) until the picture differs from the one before it; for keys
+// that change the screen this paces the next key to the program's own speed.
+inline std::vector<uint8_t> tapchange(gamerun& g, unsigned keysym, int ms = 5000) {
+  const std::vector<uint8_t> before = g.grab();
+  g.key(keysym);
+  std::vector<uint8_t> after =
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return diffbox(rgb, before) != ""; }, ms);
+  g.frames(2);
+  return after;
+}
+
+// The picture once it has stopped changing (a menu, a tally, a frozen game); empty if it keeps
+// changing for ms.
+inline std::vector<uint8_t> settled(gamerun& g, int ms = 8000) {
+  std::vector<uint8_t> last = g.grab();
+  for (int waited = 0; waited <= ms; waited += 4 * framems) {
+    g.frames(4);
+    std::vector<uint8_t> now = g.grab();
+    if (!now.empty() && diffbox(now, last).empty()) return now;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// A tap, then the first picture that differs from the one before it.
+inline std::vector<uint8_t> leave(gamerun& g, unsigned keysym, const std::vector<uint8_t>& from) {
+  g.key(keysym);
+  std::vector<uint8_t> rgb =
+      waitgrab(g, [&](const std::vector<uint8_t>& now) { return diffbox(now, from) != ""; });
+  EXPECT_FALSE(rgb.empty()) << "key " << std::hex << keysym << " changed nothing";
+  return rgb;
+}
+
+// A tap (none for key 0), then the picture once it stands still (the menu, a frozen game).
+inline std::vector<uint8_t> tostill(gamerun& g, unsigned keysym) {
+  if (keysym) g.key(keysym);
+  std::vector<uint8_t> rgb = settled(g);
+  EXPECT_FALSE(rgb.empty()) << "after key " << std::hex << keysym << " the picture kept moving";
+  return rgb;
+}
+
+// Presses two keys so that both go down within one scan of the program.
+inline void together(unsigned a, unsigned b) {
+  xkey(a, 1);
+  xkey(b, 1);
+  xkey(a, 0);
+  xkey(b, 0);
+  xsettle();
+}
+
+// The tally is up: a blank status band and text at y = 150.
+inline bool tallyshown(const std::vector<uint8_t>& rgb) {
+  return inkspan(rgb, 24).first == -1 && inkspan(rgb, 150).first != -1;
+}
+
 // Alt-X with the Alt key held over whole frames, so the frame that sees x still sees Alt held;
 // then the exit status (-1 when the program did not end).
+// Once x is down the window may be gone, so the last pause is a plain sleep.
 inline int quitgame(gamerun& g) {
   if (!g.running()) return g.status;
   g.keydown(ksaltl);
   g.frames(2);
   g.key(ksx);
-  g.frames(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(4 * framems));
   g.keyup(ksaltl);
   return g.wait(5000);
 }

@@ -11,21 +11,24 @@ class FlowPlay : public ::testing::Test {
   static void SetUpTestSuite() { startxvfb(); }
 };
 
-// From the demo, F4 starts level ilevel; waits until its first screen is up.
+// From the demo, F4 starts level ilevel; waits until its first screen stands still (frozen).
 std::vector<uint8_t> startlevel(gamerun& g) {
-  tap(g, ksf4);
-  g.frames(4);
-  return g.grab();
+  g.key(ksf4);
+  std::vector<uint8_t> shown = settled(g);
+  EXPECT_FALSE(shown.empty()) << "no frozen level after F4";
+  return shown;
 }
 
 // On level "walk": right for the given frames, then up (up wins over right while both are held).
-void walkandwin(gamerun& g, int rightframes) {
+// Returns the tally once it is up (empty if it never came).
+std::vector<uint8_t> walkandwin(gamerun& g, int rightframes) {
   g.keydown(kpright);
   g.frames(rightframes);
   g.keydown(kpup);
-  g.frames(6);
+  std::vector<uint8_t> shown = waitgrab(g, tallyshown);
   g.keyup(kpup);
   g.keyup(kpright);
+  return shown;
 }
 
 constexpr int highscorey = 150 + 7 * 16;   // the tally's "YOU JUST GOT THE HIGH SCORE" line
@@ -36,15 +39,14 @@ TEST_F(FlowPlay, PassingStoresTheGameWithScoreNameAndTimeBonus) {
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> start = startlevel(g);
   // about 100 ticks, so the bonus clock has moved
-  walkandwin(g, 100);
-  g.frames(4);
-  const std::vector<uint8_t> shown = g.grab();
+  const std::vector<uint8_t> shown = walkandwin(g, 100);
+  ASSERT_FALSE(shown.empty()) << "no tally";
   g.frames(10);
   EXPECT_EQ(diffbox(g.grab(), shown), "") << "the tally waits for space or Escape";
-  tap(g, ksspace);
-  g.frames(4);
+  g.key(ksspace);
   // the last level was passed: level 1 follows, frozen again
-  const std::vector<uint8_t> next = g.grab();
+  const std::vector<uint8_t> next =
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return !tallyshown(rgb); });
   EXPECT_EQ(fielddiff(next, start), "");
   g.frames(10);
   EXPECT_EQ(fielddiff(g.grab(), next), "");
@@ -92,9 +94,8 @@ TEST_F(FlowPlay, OnlyAStrictlyHigherScoreReplacesTheBest) {
     const std::string before = readfile(g.home + "/.groxer/levels.gxl");
     ASSERT_TRUE(g.start());
     startlevel(g);
-    walkandwin(g, 20);
-    g.frames(4);
-    const std::vector<uint8_t> shown = g.grab();
+    const std::vector<uint8_t> shown = walkandwin(g, 20);
+    ASSERT_FALSE(shown.empty()) << "no tally";
     tap(g, ksspace);
     EXPECT_EQ(quitgame(g), 0);
     const std::vector<uint8_t> m = readmovie(g.home, 1);
@@ -118,15 +119,15 @@ TEST_F(FlowPlay, TrappingWithoutKillingGivesTenThousand) {
   ASSERT_TRUE(g.start());
   startlevel(g);
   g.keydown(kpdigright);
-  g.frames(3);
+  g.frames(6);
   g.keyup(kpdigright);
-  g.keydown(kpleft);  // off the dig and onto the ladder
-  g.frames(45);
-  g.keydown(kpup);
-  // climbing 13 cells takes about 160 ticks
-  g.frames(260);
+  g.keydown(kpleft);  // after the dig's 24 ticks, onto the ladder: about 40 ticks
+  g.frames(90);
+  g.keydown(kpup);    // climbing 13 cells takes about 160 ticks
+  const std::vector<uint8_t> shown = waitgrab(g, tallyshown, 20000);
   g.keyup(kpup);
   g.keyup(kpleft);
+  ASSERT_FALSE(shown.empty()) << "level not passed";
   tap(g, ksspace);
   EXPECT_EQ(quitgame(g), 0);
   const std::vector<uint8_t> m = readmovie(g.home, 3);
@@ -145,9 +146,10 @@ TEST_F(FlowPlay, KRestartsTheLevelAndStoresNothing) {
   g.keyup(kpright);
   const std::vector<uint8_t> moved = g.grab();
   EXPECT_NE(fielddiff(moved, start), "");
-  tap(g, ksk);
-  g.frames(3);
-  EXPECT_EQ(fielddiff(g.grab(), start), "");
+  g.key(ksk);
+  EXPECT_FALSE(
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, start).empty(); })
+          .empty());
   // restarted and frozen again: still playing the same level, not a new screen
   g.frames(10);
   EXPECT_EQ(fielddiff(g.grab(), start), "");
@@ -180,8 +182,11 @@ TEST_F(FlowPlay, F8SkipsToTheNextLevelFrozenWithoutATally) {
   g.home = makehome({walklevel(), chaselevel()});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> level1 = startlevel(g);
-  tap(g, ksf8);
-  const std::vector<uint8_t> level2 = g.grab();
+  g.key(ksf8);
+  ASSERT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
+                 return lowerdiff(rgb, level1) != "";
+               }).empty());
+  const std::vector<uint8_t> level2 = settled(g);
   EXPECT_NE(lowerdiff(level2, level1), "");  // the chase level, not a tally on a blank screen
   EXPECT_NE(inkspan(level2, 24).first, -1);  // with its status line
   g.frames(10);
@@ -202,16 +207,12 @@ TEST_F(FlowPlay, QuitWithF8InOneFrameAndNoNextMovieShowsTheDemoOfLevelZero) {
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> level1 = startlevel(g);
-  g.keydown(ksq);
-  g.keydown(ksf8);
-  g.keyup(ksq);
-  g.keyup(ksf8);
-  g.frames(6);
-  const std::vector<uint8_t> a = g.grab();
+  together(ksq, ksf8);
+  const std::vector<uint8_t> a =
+      waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return lowerdiff(rgb, level1) != ""; });
+  ASSERT_FALSE(a.empty()) << "still level 1";
   g.frames(20);
-  const std::vector<uint8_t> b = g.grab();
-  EXPECT_NE(lowerdiff(a, level1), "");  // not level 1 any more
-  EXPECT_NE(fielddiff(a, b), "");       // and the demo replays on
+  EXPECT_NE(fielddiff(a, g.grab()), "");  // the demo of level 0 replays on
   EXPECT_TRUE(g.running());
   EXPECT_EQ(quitgame(g), 0);
 }

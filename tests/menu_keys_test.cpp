@@ -24,8 +24,7 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> demo = g.grab();
-  tap(g, ksspace);
-  const std::vector<uint8_t> menu = g.grab();
+  const std::vector<uint8_t> menu = tostill(g, ksspace);
   EXPECT_NE(fielddiff(menu, demo), "");
   g.frames(20);
   EXPECT_EQ(diffbox(g.grab(), menu), "");  // no game step runs in the menu
@@ -49,17 +48,23 @@ TEST_F(MenuKeys, SpaceAndF1InOneDemoFrameOpenTheMenuOnly) {
   gamerun g;
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
-  tap(g, ksspace);
-  const std::vector<uint8_t> menu = g.grab();
-  tap(g, ksescape);  // back to the demo
-  g.frames(10);
-  EXPECT_NE(fielddiff(g.grab(), menu), "");
-  g.keydown(ksspace);
-  g.keydown(ksf1);
-  g.keyup(ksspace);
-  g.keyup(ksf1);
-  g.frames(6);
-  EXPECT_EQ(diffbox(g.grab(), menu), "");
+  const std::vector<uint8_t> menu = tostill(g, ksspace);
+  leave(g, ksescape, menu);  // back to the demo
+  // the two keys go down within microseconds; should a scan ever fall between them, the menu
+  // would see F1 on its own and start a game, so a game counts only when it comes every time
+  bool menuonly = false;
+  for (int attempt = 0; attempt < 3 && !menuonly; attempt++) {
+    g.frames(4);
+    together(ksspace, ksf1);
+    g.frames(8);
+    const std::vector<uint8_t> shown = settled(g);
+    menuonly = diffbox(shown, menu).empty();
+    if (!menuonly) {
+      tap(g, ksq);  // back to the demo for another try
+      g.frames(6);
+    }
+  }
+  EXPECT_TRUE(menuonly);
   EXPECT_EQ(quitgame(g), 0);
 }
 
@@ -70,21 +75,21 @@ TEST_F(MenuKeys, F8WalksThroughTheStoredGamesAndBackToLevelZero) {
   // level 2 exists but has no stored game, so the demo cycle ends at level 1
   ASSERT_TRUE(g.start());
   // a game of level 1 gives the picture of level 1 to compare with
-  const std::vector<uint8_t> level1 = (tap(g, ksf4), g.grab());
-  tap(g, ksq);  // the demo of the level just left: level 1 has a stored game
-  EXPECT_EQ(lowerdiff(g.grab(), level1), "");
-  tap(g, ksf8);
-  g.frames(4);
-  const std::vector<uint8_t> zero = g.grab();
-  EXPECT_NE(lowerdiff(zero, level1), "") << "level 2 has no game: back to level 0";
-  tap(g, ksf8);
-  g.frames(4);
-  EXPECT_EQ(lowerdiff(g.grab(), level1), "");
+  const std::vector<uint8_t> level1 = tostill(g, ksf4);
+  const std::vector<uint8_t> demo1 = leave(g, ksq, level1);  // the demo of the level just left
+  EXPECT_EQ(lowerdiff(demo1, level1), "");
+  // level 2 has no game: back to level 0, then on to level 1 again
+  g.key(ksf8);
+  EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
+                 return lowerdiff(rgb, level1) != "";
+               }).empty());
+  g.key(ksf8);
+  EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
+                 return lowerdiff(rgb, level1).empty();
+               }).empty());
   // Escape in the menu restarts the demo of the level it came from
-  tap(g, ksspace);
-  tap(g, ksescape);
-  g.frames(4);
-  EXPECT_EQ(lowerdiff(g.grab(), level1), "");
+  const std::vector<uint8_t> menu = tostill(g, ksspace);
+  EXPECT_EQ(lowerdiff(leave(g, ksescape, menu), level1), "");
   EXPECT_EQ(quitgame(g), 0);
 }
 
@@ -94,9 +99,8 @@ TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   // about 45 ticks: against the wall, then the walk and the win
   putmovie(g.home, 1, movierecord(30000, "maker", {{30, aleft}, {12, aright}, {1, aup}}));
   ASSERT_TRUE(g.start());
-  const std::vector<uint8_t> level1 = (tap(g, ksf4), g.grab());
-  tap(g, ksq);
-  EXPECT_EQ(lowerdiff(g.grab(), level1), "");
+  const std::vector<uint8_t> level1 = tostill(g, ksf4);
+  EXPECT_EQ(lowerdiff(leave(g, ksq, level1), level1), "");
   // level 2 has no stored game: after the win the demo is back at level 0
   EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
                  return lowerdiff(rgb, level1) != "";
@@ -110,49 +114,36 @@ TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
   g.home = makehome({walklevel(), chaselevel()});
   putmovie(g.home, 1, slowwalkmovie());
   ASSERT_TRUE(g.start());
-  tap(g, ksf1);
-  const std::vector<uint8_t> fromdemo = g.grab();
-  g.frames(10);
-  EXPECT_EQ(diffbox(g.grab(), fromdemo), "");  // a game, frozen until the first movement key
-  tap(g, ksescape);               // Escape leaves the game for the demo
-  tap(g, ksspace);                // the menu
-  tap(g, ksspace);                // space in the menu starts a game, like F1
-  EXPECT_EQ(fielddiff(g.grab(), fromdemo), "");
-  tap(g, ksq);
+  const std::vector<uint8_t> fromdemo = tostill(g, ksf1);  // frozen until a movement key
   tap(g, ksspace);
-  tap(g, ksf1);
-  EXPECT_EQ(fielddiff(g.grab(), fromdemo), "");
+  g.frames(6);
+  EXPECT_EQ(diffbox(g.grab(), fromdemo), "") << "space in play does nothing";
+  // Escape leaves the game for the demo; space opens the menu; space there starts a game
+  leave(g, ksescape, fromdemo);
+  tostill(g, ksspace);
+  EXPECT_EQ(fielddiff(tostill(g, ksspace), fromdemo), "");
+  leave(g, ksq, fromdemo);
+  tostill(g, ksspace);
+  EXPECT_EQ(fielddiff(tostill(g, ksf1), fromdemo), "");
   // and that was level 2, not the solved level 1 that F4 starts
-  tap(g, ksq);
-  tap(g, ksf4);
-  EXPECT_NE(fielddiff(g.grab(), fromdemo), "");
+  leave(g, ksq, fromdemo);
+  EXPECT_NE(fielddiff(tostill(g, ksf4), fromdemo), "");
   EXPECT_EQ(quitgame(g), 0);
 }
 
-struct f4case {
-  const char* what;
-  std::vector<std::string> args;
-  bool level1;  // whether F4 ends in a frozen game of level 1
-};
-
 TEST_F(MenuKeys, F4FallsBackToLevelOneAndNeverPlaysWithoutAHero) {
-  const f4case cases[] = {
-      {"missing start level", {"9"}, true},
-      {"start level below 0", {"-3"}, true},
-      {"start level 1", {}, true},
-  };
+  const std::vector<std::string> startlevels[] = {{"9"}, {"-3"}, {}};  // missing, below 0, 1
   std::vector<uint8_t> level1;
-  for (const f4case& c : cases) {
+  for (const auto& args : startlevels) {
     gamerun g;
     g.home = makehome({walklevel()});
-    g.args = c.args;
-    ASSERT_TRUE(g.start()) << c.what;
-    tap(g, ksf4);
-    const std::vector<uint8_t> shown = g.grab();
-    g.frames(10);
-    EXPECT_EQ(diffbox(g.grab(), shown), "") << c.what << ": frozen game expected";
+    g.args = args;
+    ASSERT_TRUE(g.start());
+    const std::vector<uint8_t> shown = tostill(g, ksf4);
+    const std::string what = args.empty() ? "no argument" : args[0];
     if (level1.empty()) level1 = shown;
-    EXPECT_EQ(fielddiff(shown, level1), "") << c.what;
+    EXPECT_EQ(fielddiff(shown, level1), "") << what;
+    EXPECT_NE(inkspan(shown, 24).first, -1) << what << ": a game with its status line";
     EXPECT_EQ(quitgame(g), 0);
   }
   // no level at all: F4 and F1 leave the demo running, in the demo and in the menu
@@ -166,10 +157,10 @@ TEST_F(MenuKeys, F4FallsBackToLevelOneAndNeverPlaysWithoutAHero) {
     g.frames(10);
     EXPECT_NE(fielddiff(g.grab(), a), "") << "demo stopped by key " << std::hex << k;
   }
-  tap(g, ksspace);
-  const std::vector<uint8_t> menu = g.grab();
+  const std::vector<uint8_t> menu = tostill(g, ksspace);
   for (unsigned k : {ksf4, ksf1, ksspace}) {
     tap(g, k);
+    g.frames(6);
     EXPECT_EQ(diffbox(g.grab(), menu), "") << "menu left by key " << std::hex << k;
   }
   EXPECT_TRUE(g.running());

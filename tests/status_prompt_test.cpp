@@ -52,8 +52,8 @@ TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
     gamerun g;
     g.home = makehome({walklevel()});
     ASSERT_TRUE(g.start()) << c.what;
-    tap(g, ksspace);
-    tap(g, ksf5);
+    tostill(g, ksspace);
+    tapchange(g, ksf5);  // the prompt appears
     bool shift = false;
     for (unsigned k : c.keys) {
       if (k == 0) {
@@ -61,21 +61,23 @@ TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
         continue;
       }
       if (shift) g.keydown(ksshiftl);
-      tap(g, k);
+      // each key that edits redraws the prompt; one that is ignored just waits a little
+      tapchange(g, k, 6 * framems);
       if (shift) g.keyup(ksshiftl);
       shift = false;
     }
-    g.frames(4);
-    const std::vector<uint8_t> menu = g.grab();
+    // the menu again, showing the name in effect: "PLAYER:" and the name from x = 100
+    const int len = 7 + static_cast<int>(std::strlen(c.want.c_str()));
+    const std::vector<uint8_t> menu = waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
+      const auto ink = inkspan(rgb, 150);
+      return inkspan(rgb, 468).first == -1 && ink.second >= 100 + 8 * (len - 1) &&
+             ink.second < 100 + 8 * len;
+    });
+    EXPECT_FALSE(menu.empty()) << c.what << ": no menu showing the name";
     EXPECT_EQ(quitgame(g), 0);
     const std::string path = g.home + "/.groxer/player.nam";
     EXPECT_EQ(readfile(path), c.want) << c.what;
     EXPECT_EQ(filemode(path), 0600) << c.what;
-    // the menu shows the name in effect: "PLAYER:" and the name from x = 100
-    const int len = 7 + static_cast<int>(std::strlen(c.want.c_str()));
-    const auto ink = inkspan(menu, 150);
-    EXPECT_GE(ink.second, 100 + 8 * (len - 1)) << c.what;
-    EXPECT_LT(ink.second, 100 + 8 * len) << c.what;
   }
 }
 
@@ -93,15 +95,16 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   const std::string rc = g.home + "/.groxer/groxrc";
   const std::vector<std::string> before = lines(readfile(rc));
   ASSERT_EQ(before.size(), 10u);
-  tap(g, ksspace);
-  tap(g, ksf10);
-  for (unsigned k : {kw, ks, 0x61u, kd, ksescape}) tap(g, k);
+  tostill(g, ksspace);
+  tapchange(g, ksf10);
+  std::vector<uint8_t> shown;
+  for (unsigned k : {kw, ks, 0x61u, kd, ksescape}) shown = tapchange(g, k);
   // "Press key for digging left:" then the kept key's keysym, ff95: 31 characters at y = 112
-  const auto kept = inkspan(g.grab(), 64 + 12 * 4, winw - 1);
+  const auto kept = inkspan(shown, 64 + 12 * 4, winw - 1);
   EXPECT_GE(kept.second, 8 * 30);
   EXPECT_LT(kept.second, 8 * 31);
-  tap(g, ke);
-  g.frames(4);
+  tapchange(g, ke);  // the last key: the rc file is written and the menu comes back
+  tostill(g, 0);
   const std::vector<std::string> after = lines(readfile(rc));
   ASSERT_EQ(after.size(), 10u);
   for (int i = 0; i < 4; i++) EXPECT_EQ(after[i], before[i]);  // picture names unchanged
@@ -113,14 +116,13 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   EXPECT_EQ(after[9], "digrightkey=65");
 
   // the new keys drive the hero at once: d walks right, w climbs out
-  tap(g, ksf1);
+  tostill(g, ksf1);
   g.keydown(kd);
   g.frames(20);
   g.keydown(kw);
-  g.frames(6);
+  EXPECT_FALSE(waitgrab(g, tallyshown).empty()) << "level not passed with the new keys";
   g.keyup(kw);
   g.keyup(kd);
-  g.frames(4);
   tap(g, ksspace);
   EXPECT_EQ(quitgame(g), 0);
   EXPECT_GE(readmovie(g.home, 1).size(), 25u) << "level not passed with the new keys";
@@ -141,8 +143,7 @@ TEST_F(StatusPrompt, NameBytesOutsideTheFontShowTheUnknownGlyph) {
   const std::string name("a\xe9_b\0\0\0\0\0\0\0\0\0\0\0\0", 16);
   ASSERT_TRUE(writefile(g.home + "/.groxer/player.nam", name, 0600));
   ASSERT_TRUE(g.start());
-  tap(g, ksspace);
-  const std::vector<uint8_t> menu = g.grab();
+  const std::vector<uint8_t> menu = tostill(g, ksspace);
   EXPECT_EQ(quitgame(g), 0);
   // "PLAYER:" fills cells 0 to 6 from x = 100; then a, the byte 0xe9, _ and b
   const auto cell = [&](int i) { return charcell(menu, 100, 150, i); };
@@ -170,8 +171,7 @@ TEST_F(StatusPrompt, CentredTextStartsAtHalfItsLengthLeftOfTheMiddle) {
     ASSERT_TRUE(g.start()) << c.user;
     g.frames(4);
     const std::vector<uint8_t> demo = g.grab();
-    tap(g, ksspace);
-    const std::vector<uint8_t> menu = g.grab();
+    const std::vector<uint8_t> menu = tostill(g, ksspace);
     EXPECT_EQ(quitgame(g), 0);
     // the same text in the menu starts at x = 100, so its glyph offset cancels out
     const int offset = inkspan(menu, 150).first - 100;
