@@ -89,6 +89,7 @@ void killithread() {
 }
 
 void waittick() {
+  xidle();
   // blocks in the kernel until the timer has set the flag; many ticks merge into one
   itimerflag.wait(0);
   itimerflag.store(0);

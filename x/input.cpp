@@ -1,4 +1,8 @@
 // Keyboard and mouse state: scaninput turns the queued X events into held and down sets.
+#include <X11/Xatom.h>
+
+#include <cstdlib>
+
 #include "core/grox.h"
 #include "x/xlocal.h"
 
@@ -24,6 +28,11 @@ int numdown = 0;
 uint32_t buttonstate = 0, buttondown = 0;
 int mxpos = 0, mypos = 0;
 
+// GROXER_TESTSYNC set: each wait for a tick publishes its count in a window property, so a
+// test driving the program can wait for it to have handled its input and gone idle
+Atom waitsatom = None;
+long waits = 0;
+
 int inlist(const std::array<unsigned, maxkeys>& list, int n, unsigned keysym) {
   for (int i = 0; i < n; i++)
     if (list[i] == keysym) return i;
@@ -45,6 +54,9 @@ void xreset() {
 void xinputopen() {
   numdown = 0;
   numpressed = 0;
+  const char* sync = getenv("GROXER_TESTSYNC");
+  waitsatom = sync && *sync ? XInternAtom(dp, "_GROXER_WAITS", False) : None;
+  waits = 0;
 }
 
 void scaninput() {
@@ -93,6 +105,14 @@ void scaninput() {
         break;
     }
   }
+}
+
+void xidle() {
+  if (!dp || waitsatom == None) return;
+  waits++;
+  XChangeProperty(dp, wi, waitsatom, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&waits), 1);
+  XFlush(dp);
 }
 
 int checkpressed(unsigned keysym) { return inlist(pressedcodes, numpressed, keysym) >= 0; }

@@ -100,4 +100,9 @@ int getmousey();
 // Sets the input state to its start (nothing held, nothing down, pointer 0,0).
 void xreset();
 
+// Called by waittick just before it blocks: the program has done its work for this tick.
+// With GROXER_TESTSYNC set at openx, publishes the number of such waits in the window
+// property _GROXER_WAITS, so tests can wait for the program instead of guessing by the clock.
+void xidle();
+
 #endif

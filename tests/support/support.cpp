@@ -59,6 +59,15 @@ long nowms() {
 
 void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+XErrorHandler previoushandler = nullptr;
+
+// the support asks about windows that may vanish at any moment (a game that ended): errors
+// on its own connection are expected; others go to the handler that was there before
+int supporterror(Display* d, XErrorEvent* e) {
+  if (d == tdp) return 0;
+  return previoushandler ? previoushandler(d, e) : 0;
+}
+
 Display* tdisplay() {
   if (!tdp) {
     startxvfb();
@@ -67,6 +76,7 @@ Display* tdisplay() {
       fprintf(stderr, "test support: cannot connect to %s\n", displayname.c_str());
       abort();
     }
+    previoushandler = XSetErrorHandler(supporterror);
     // a held key gives exactly the presses a test sends, never auto-repeats
     XAutoRepeatOff(tdp);
     XSync(tdp, False);
@@ -109,21 +119,23 @@ std::string propstring(Display* d, Window w, Atom prop) {
   return s;
 }
 
-long windowpid(Display* d, Window w) {
-  Atom pidatom = XInternAtom(d, "_NET_WM_PID", False);
+long cardinal(Display* d, Window w, const char* name) {
+  Atom prop = XInternAtom(d, name, False);
   Atom type;
   int format;
   unsigned long n, after;
   unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(d, w, pidatom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+  long v = -1;
+  if (XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
                          &data) == Success &&
       data) {
-    if (n == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+    if (n == 1 && format == 32) v = *reinterpret_cast<long*>(data);
     XFree(data);
   }
-  return pid;
+  return v;
 }
+
+long windowpid(Display* d, Window w) { return cardinal(d, w, "_NET_WM_PID"); }
 
 int decodestatus(int ws) {
   if (WIFEXITED(ws)) return WEXITSTATUS(ws);
@@ -407,7 +419,8 @@ void gamerun::launch() {
   std::string logs = maketempdir();
   outpath = logs + "/stdout";
   errpath = logs + "/stderr";
-  std::vector<std::string> envs = {"GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester"};
+  std::vector<std::string> envs = {"GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester",
+                                   "GROXER_TESTSYNC=1"};
   for (const auto& e : env) envs.push_back(e);
   pid = fork();
   if (pid < 0) abort();
@@ -487,7 +500,19 @@ void gamerun::click(int b) {
   xbutton(b, 0);
   xsettle();
 }
-void gamerun::frames(int n) { sleepms(n * framems + framems / 2); }
+long xwaits(unsigned long win) { return win ? cardinal(tdisplay(), win, "_GROXER_WAITS") : -1; }
+
+void gamerun::frames(int n) {
+  const long c0 = xwaits(win);
+  if (c0 < 0) {  // no scan count published: guess by the clock
+    sleepms(n * framems + framems / 2);
+    return;
+  }
+  // n more waits for a tick, allowing for a slow machine; a program that stopped waiting
+  // (busy, or ended) gives up after the allowance
+  const long end = nowms() + 2000 + 4L * n * framems;
+  while (xwaits(win) < c0 + n && nowms() < end && running()) sleepms(2);
+}
 std::vector<uint8_t> gamerun::grab() { return win ? xgrab(win) : std::vector<uint8_t>(); }
 
 int gamerun::quit(int ms) {

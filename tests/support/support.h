@@ -58,6 +58,11 @@ void xsettle();                        // waits until the server has handled all
 // The mapped top-level window of process pid titled "X Groxer..."; waits up to ms; 0 if none.
 unsigned long findwindow(pid_t pid, int ms = 5000);
 
+// Ticks the program owning win has waited for so far: it went idle that often, its frame or
+// dialogue step done (published when it runs with GROXER_TESTSYNC set, as gamerun starts it);
+// -1 when it publishes none.
+long xwaits(unsigned long win);
+
 struct winfacts {
   std::string title, iconname, resname, resclass;
   long sizeflags = 0;                  // XSizeHints flags (PSize 8, PMinSize 16, PMaxSize 32)
@@ -84,7 +89,8 @@ struct gamerun {
   std::string cwd;                     // working directory; a fresh temporary one when empty
   std::vector<std::string> args;       // command-line arguments after the program name
   // extra environment: "NAME=VALUE" sets, "NAME" alone unsets. GROXER_LIB defaults to the
-  // build's library directory, USER to "tester"; DISPLAY comes from startxvfb.
+  // build's library directory, USER to "tester", GROXER_TESTSYNC to 1 (see frames);
+  // DISPLAY comes from startxvfb.
   std::vector<std::string> env;
   std::string bin = GROXER_BIN;        // program to start
 
@@ -105,7 +111,11 @@ struct gamerun {
   void move(int x, int y);             // pointer in window coordinates
   void button(int b, int down);
   void click(int b);
-  void frames(int n);                  // sleeps about n ticks of the game
+  // Waits until the program has waited for n more ticks: n frames (or n ticks of a blocking
+  // dialogue) are done and it is idle, so a grab now sees a whole frame. Gives up after
+  // 2 s + 4 n ticks (a program that stopped). Without GROXER_TESTSYNC it sleeps n ticks
+  // and a half instead.
+  void frames(int n);
   std::vector<uint8_t> grab();         // window contents, see xgrab
 
   // Alt-X as a user types it (Alt held over a frame), then wait: exit status, or -1 (killed)
