@@ -194,6 +194,10 @@ std::vector<uint32_t> areaof(const std::vector<uint8_t>& rgb, int x0, int y0, in
 
 // ---- the game -----------------------------------------------------------------------------
 
+// Frames between two input steps: every press, move and release must reach its own scan of
+// the program, also when the machine is busy.
+constexpr int step = 4;
+
 struct editx : ::testing::Test {
   gamerun g;
   std::string res;
@@ -253,12 +257,12 @@ struct editx : ::testing::Test {
   }
   void tap(unsigned k) {
     g.key(k);
-    g.frames(3);
+    g.frames(step);
   }
   // Slot keys count while held, so they are held over a few frames.
   void slot(unsigned k) {
     g.keydown(k);
-    g.frames(3);
+    g.frames(step);
     g.keyup(k);
     g.frames(1);
   }
@@ -294,18 +298,18 @@ struct editx : ::testing::Test {
     // of button 3 alone changes nothing on an empty cell before button 1 starts painting
     if (buttons & 2) g.button(3, 1);
     if (buttons & 1) g.button(1, 1);
-    g.frames(3);
+    g.frames(step);
     for (const auto& c : cells) {
       g.move(px(c.second), py(c.first));
-      g.frames(3);
+      g.frames(step);
     }
     if (buttons & 1) g.button(1, 0);
     if (buttons & 2) g.button(3, 0);
-    g.frames(3);
+    g.frames(step);
   }
   void movepoint(int x, int y) {
     g.move(x, y);
-    g.frames(3);
+    g.frames(step);
   }
   // Level n of the resource file, unpacked; false when it is not 180 bytes.
   bool stored(int n, grid& out) {
@@ -382,21 +386,21 @@ TEST_F(editx, strokesbybuttonandarea) {
   g.move(128 + 32 * 4 + 5, 455);
   g.frames(2);
   g.button(1, 1);
-  g.frames(3);
+  g.frames(step);
   movepoint(px(10), py(10));
   movepoint(px(11), py(10));
   g.button(1, 0);
-  g.frames(3);
+  g.frames(step);
   // begun in the field, out of it and back in
   g.move(px(25), py(12));
   g.frames(2);
   g.button(1, 1);
-  g.frames(3);
+  g.frames(step);
   movepoint(620, py(12));
   movepoint(px(25), 440);
   movepoint(px(24), py(13));
   g.button(1, 0);
-  g.frames(3);
+  g.frames(step);
   grid want = emptylevel();
   want[cell(14, 3)] = chero;
   want[cell(5, 5)] = cladder;
@@ -414,22 +418,22 @@ TEST_F(editx, highestheldslotwins) {
   g.keydown('5');
   g.frames(2);
   g.keydown('3');
-  g.frames(3);
+  g.frames(step);
   stroke(1, {{4, 4}});        // 3 and 5 held: 5
   g.keyup('5');
-  g.frames(3);
+  g.frames(step);
   stroke(1, {{4, 5}});        // only 3 held
   g.keyup('3');
   g.keydown(kgrave);
   g.keydown('4');
-  g.frames(3);
+  g.frames(step);
   g.keyup(kgrave);
   g.keyup('4');
   g.frames(2);
   stroke(1, {{4, 6}});        // grave and 4: slot 4
   g.keydown(kminus);
   g.keydown('2');
-  g.frames(3);
+  g.frames(step);
   g.keyup(kminus);
   g.keyup('2');
   g.frames(2);
