@@ -27,6 +27,9 @@ extern std::array<char, 1024> temp;      // shared text scratch
 
 int groxmain(int argc, char** argv);     // the whole program
 int iterate();                           // one frame; 1 for Alt-X
+// The game step of a frame while playing, with the status line: movement, dodiggings,
+// dectime, maketext when mtflag asks, fixtext. Headless harnesses run it tick by tick.
+void playtick();
 void itimerthread();
 void killithread();
 void waittick();                         // blocks until the next tick and consumes it

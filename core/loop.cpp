@@ -103,6 +103,14 @@ void corestats() {
           rate);
 }
 
+void playtick() {
+  movement();
+  dodiggings();
+  dectime();
+  if (mtflag) maketext();
+  fixtext();
+}
+
 int iterate() {
   waittick();
   randcount2++;
@@ -129,13 +137,7 @@ int iterate() {
   restoresprites();
   animprocess();
   editprocess();
-  if (playing) {
-    movement();
-    dodiggings();
-    dectime();
-    if (mtflag) maketext();
-    fixtext();
-  }
+  if (playing) playtick();
 
   changesprites();
   storesprites();
