@@ -145,7 +145,7 @@ int decodestatus(int ws) {
 
 }  // namespace
 
-const char* startxvfb() {
+const char* startxvfb(const char* screen) {
   if (xvfbpid > 0) return displayname.c_str();
   registerexit();
   int fds[2];
@@ -160,7 +160,7 @@ const char* startxvfb() {
     dup2(devnull, 1);
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }

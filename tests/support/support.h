@@ -25,8 +25,9 @@
 
 // Starts, once per test program, a private Xvfb (1024x768x24, no TCP) on a free display, sets
 // DISPLAY in this process and kills the server at exit. Returns the display name, e.g. ":5".
-// Aborts the test program with a message when Xvfb cannot be started.
-const char* startxvfb();
+// Aborts the test program with a message when Xvfb cannot be started. The first call of a
+// program may name another screen, e.g. "1024x768x8" for an 8-bit PseudoColor display.
+const char* startxvfb(const char* screen = "1024x768x24");
 
 // openx(1, {"groxtest"}) for tests that drive the x module in this process; then returns the
 // window id of that window (found by this process's id).
