@@ -35,20 +35,32 @@ constexpr int winw = 640, winh = 480;
 
 // ---- window, colours, figures ----------------------------------------------------
 
-// Opens display and window (title "X Groxer", fixed 640x480 at 20,20), GCs, surfaces, scratch
-// image. Ends the process on failure (status 1 no display, 3 and 4 for the two X failures).
+// Start-up, once: opens the display named by DISPLAY and the window (title "X Groxer" and a
+// byline, class "X Groxer", fixed 640x480 at 20,20), the four GCs, the surfaces (all cleared
+// to pixel 0) and the scratch image; input state empty. Ends the process on failure: status 1
+// "Cannot open display", 3 when the window name cannot be made.
 void openx(int argc, char** argv);
-void closex();
+void closex();                       // shutdown: GCs, window and display go; xopen() is 0 again
 int xopen();                         // 1 while a display is open
-void dumpgfx();                      // empties the shared colour table
-void createinout(int set);           // adds a set's colours to the shared table, fills its slots
-void getcolors();                    // allocates map2 in the default colormap
+// Rebuilding the game's colours and figures (start-up, leaving the graphics editor):
+// dumpgfx, createinout for sets 0..3, getcolors, getfigures, in that order.
+void dumpgfx();                      // empties the shared colour table (usedcolors = 0)
+// Adds the RGB of every colour index the set's pixels use (1..255, in order) to mymap, sharing
+// equal RGB, and fills the set's slots; past 256 slots a colour takes the nearest slot.
+// Headless: needs no display.
+void createinout(int set);
+// Allocates map2 in the default colormap; a failure prints "Failed on color %d" and takes the
+// nearest colour already allocated (black when none).
+void getcolors();
 void getfigures();                   // cuts all 384 figures and masks into the sheets
-void gfxfetch(int set, int fig, int sheetfig);
-void colormapon();                   // private colormap of the graphics editor
-void palette(const uint8_t* pal768); // loads it and fills xcolors
-void colormapoff();
-unsigned long getcolor(const char* name);
+void gfxfetch(int set, int fig, int sheetfig);  // one figure: set 0..3, fig 0..95, sheet 0..383
+// Graphics editor: colormapon on entry, palette on every repaint or colour change, colormapoff
+// on leaving. On TrueColor and DirectColor visuals xcolors are composed from the visual's
+// masks, so each entry shows its palette RGB exactly; elsewhere a private colormap holds them.
+void colormapon();
+void palette(const uint8_t* pal768); // 256 RGB triples; fills xcolors
+void colormapoff();                  // xcolors keep their values
+unsigned long getcolor(const char* name);  // named colour; ends with status 4 when it fails
 
 extern std::array<uint8_t, 768> mymap;        // shared colour table, RGB per slot
 extern int usedcolors;
@@ -56,14 +68,16 @@ extern std::array<unsigned long, 256> map2;   // X pixel per slot
 extern std::array<unsigned long, 256> xcolors;// X pixel per editor palette index
 
 // ---- blits and primitives (all into the off-screen frame unless named copy) --------
+// Main thread only. None records a mark or copies by itself, except the copy operations.
+// Colour arguments index xcolors (the editor's palette); figures are 0..383.
 
-void puttile(int x, int y, int figure);
-void store(int x, int y, int slot);
-void restore(int x, int y, int slot);
+void puttile(int x, int y, int figure);  // mask AND, then figure OR: index 0 transparent
+void store(int x, int y, int slot);      // 24x24 of the frame into save-under slot 0..19
+void restore(int x, int y, int slot);    // and back
 void copyup();                        // whole frame to window; clears needwhole/needtoptext/needbottomtext
-void copyupxy(int x, int y);
-void copyupxysize(int x, int y, int w, int h);
-void clear();
+void copyupxy(int x, int y);                    // one 24x24 square to the window
+void copyupxysize(int x, int y, int w, int h);  // clipped at the window's edge
+void clear();                                   // the whole frame to pixel value 0
 void xflush();
 void xsync();
 void drawbox(int x, int y, int size, int colour);
@@ -78,23 +92,29 @@ int readframe(uint8_t* rgb);
 
 // ---- font ----------------------------------------------------------------------------
 
-extern std::array<uint8_t, 128> fmap;
-void fontinit();
-void writechar(int x, int y, int c);   // codes >= 128 show glyph 53
+extern std::array<uint8_t, 128> fmap;   // glyph per character code
+void fontinit();                        // start-up: fills fmap from the font string
+// Copies the 8x12 glyph of c, opaque, into the frame at x, y; codes outside 0..127 show
+// glyph 53. Nothing reaches the window until the caller copies the band.
+void writechar(int x, int y, int c);
 
 // ---- keyboard and mouse ----------------------------------------------------------------
 
 struct keypair { unsigned keysym; int ch; };
 extern const std::array<keypair, 41> keylist;   // text entry table, ended by keysym 0xFF
 
+// Once per frame (and per tick of a blocking dialogue): takes every queued event. Key presses
+// (keysym at index 0, so unshifted) go to the down list and the held list, releases leave
+// the held list, focus-out empties it, buttons and motion update their state, Expose copies
+// the whole frame to the window.
 void scaninput();
-int checkpressed(unsigned keysym);
-int checkdown(unsigned keysym);
-int checkbutton(int b);
-int checkbuttondown(int b);
-int anydown();
-unsigned firstdown();
-int getmousex();
+int checkpressed(unsigned keysym);     // held now
+int checkdown(unsigned keysym);        // went down in the latest scan
+int checkbutton(int b);                // button b (1..5) held: its bit, else 0
+int checkbuttondown(int b);            // button b went down in the latest scan
+int anydown();                         // key-down events of the latest scan
+unsigned firstdown();                  // the first of them (of an earlier scan when none)
+int getmousex();                       // pointer from the latest motion event, not clamped
 int getmousey();
 
 // Sets the input state to its start (nothing held, nothing down, pointer 0,0).
