@@ -27,37 +27,48 @@ extern int edownb;           // mbuttons2 of the press that began the stroke
 extern int edownwhere;       // area in which the stroke began
 extern const std::array<unsigned, eslots> typemap;   // slot keys: ` 1 2 3 4 5 6 7 8 9 0 -
 
-// Start-up (and tests): empty editlevel, slot 1, no message, no countdown, nothing modified.
-// Sets every global of the editor.
+// Start-up (and tests), once: empty editlevel, slot 1, no message, no countdown, nothing
+// modified. The editor's one reset: sets every global of the module.
 void editinit();
 // Every playable cell (rows 1..15, columns 2..25) to code, the border to 15.
 void filllevel(grid& g, uint8_t code);
-// Validity of levelbuff: null when valid, else the message of the first rule that fails.
+// Validity of levelbuff (border included): null when valid, else the message of the first of
+// the six rules that fails. Reads levelbuff only. Called by mode4 for space and w.
 const char* checks();
 // Selection frame of a slot in colour 0 (erase) or 1 (show) into the frame; sets needwhole.
 void ebox0(int slot);
 void ebox1(int slot);
-// The whole editor screen into the frame and onto the window.
+// The whole editor screen from levelbuff, clevel and edittype into the frame, then onto the
+// window (copyup). Called on entering the editor and on the return from test play.
 void paintedit();
-// Enters the editor from the demo or the menu: editlevel to levelbuff, paint, mode = mode4.
+// Enters the editor from the demo or the menu (after endplay): editlevel to levelbuff, paint,
+// mode = mode4, no countdown, no repaint pending.
 void toedit();
-void mode4();                // editing handler, once per frame: leave, try, level number, load, write
-void mode5();                // test-play handler, once per frame after the game step
-// Area under curx, cury: eareafield, eareapalette or eareanone.
+// Editing handler, once per frame after editprocess: the first of Escape, space, Left,
+// KP_Subtract, Right, KP_Add, l that applies, then w while still editing.
+void mode4();
+// Test-play handler, once per frame after the game step: Escape or a win back to mode4 with
+// editlevel; a death or k restarts. Writes nothing to the library.
+void mode5();
+// Area under curx, cury (frame loop's pointer): eareafield, eareapalette or eareanone.
 int efindcurs();
-// Puts text centred in a 72-character line into ewant and sets emark.
+// Puts text centred in a 72-character line into ewant and sets emark; the next editprocess
+// shows it for 120 frames.
 void centermsg(const char* text);
 // Formats the info line with clevel into temp (padded to 72) and returns temp.
 char* einfo();
 // The info line onto the top line of the frame; sets needtoptext.
 void puteinfo();
-// Per frame, before the handler; does something only while mode is mode4: top line,
-// fill, repaint, strokes and slot selection.
+// Called by iterate every frame, before the handler; does something only while mode is mode4:
+// top line, Alt-F fill, repaint, strokes (mbuttons, mbuttons2, curx, cury) and slot keys.
+// Changes levelbuff, edittype, emodified and the top line; marks changed cells through fix.
 void editprocess();
-// Loads level clevel into levelbuff for editing; 1 loaded (repaint follows), 0 not
-// (the grid and the screen stay as they were).
+// Loads level clevel into levelbuff for editing (mode4's l, KP_Add, KP_Subtract); 1 loaded:
+// emodified cleared, two repaint frames follow; 0 not: the grid, the flag and the screen stay.
 int eload();
-// The write of levelbuff as level clevel (alt: overwrite allowed); shows and returns the message.
+// mode4's w: writes levelbuff as level clevel (alt: an existing level may be overwritten) and
+// deletes its movie, through the resource file's safe replace; shows the message with
+// centermsg and returns it. emodified stays as it was.
 const char* ewrite(int alt);
 
 #endif
