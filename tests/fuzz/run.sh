@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (ASan and UBSan) and runs each for a set time.
+#   tests/fuzz/run.sh [seconds per target, default 60] [target ...]
+# The seed corpora in tests/fuzz/corpus stay as they are: each run grows a working copy in
+# the build directory (build-fuzz/corpus/<target>); crashes land in build-fuzz/crashes.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+secs=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(iff resource rc playername level)
+build=${GROXER_FUZZ_BUILD:-build-fuzz}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DGROXER_FUZZ=ON -DSANITIZE=address,undefined \
+  -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+mkdir -p "$build/crashes"
+status=0
+for t in "${targets[@]}"; do
+  work="$build/corpus/$t"
+  mkdir -p "$work"
+  log="$build/fuzz_$t.log"
+  if "$build/tests/fuzz/fuzz_$t" "$work" "tests/fuzz/corpus/$t" -max_total_time="$secs" \
+      -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+      -artifact_prefix="$build/crashes/$t-" >"$log" 2>&1; then
+    result=ok
+  else
+    result=FAULT
+    status=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  echo "fuzz_$t: $result, ${runs:-?} executions in ${secs}s, corpus $(ls "$work" | wc -l) files"
+  [ $result = ok ] || grep -m5 -E "ERROR|invariant|SUMMARY" "$log" || true
+done
+exit $status
