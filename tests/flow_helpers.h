@@ -232,6 +232,9 @@ inline void together(unsigned a, unsigned b) {
   xsettle();
 }
 
+// The y of the tally's line "YOU JUST GOT THE HIGH SCORE FOR LEVEL ...".
+constexpr int highscorey = 150 + 7 * 16;
+
 // The tally is up: a blank status band and text at y = 150.
 inline bool tallyshown(const std::vector<uint8_t>& rgb) {
   return inkspan(rgb, 24).first == -1 && inkspan(rgb, 150).first != -1;

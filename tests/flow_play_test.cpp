@@ -31,8 +31,6 @@ std::vector<uint8_t> walkandwin(gamerun& g, int rightframes) {
   return shown;
 }
 
-constexpr int highscorey = 150 + 7 * 16;   // the tally's "YOU JUST GOT THE HIGH SCORE" line
-
 TEST_F(FlowPlay, PassingStoresTheGameWithScoreNameAndTimeBonus) {
   gamerun g;
   g.home = makehome({walklevel()});
