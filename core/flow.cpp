@@ -9,6 +9,9 @@
 
 namespace {
 
+// bits of playflags raised by the enemies' rules
+constexpr int enemytrapped = 0x01, enemykilled = 0x02;
+
 // Draws the level that is in the grid as a fresh attempt and shows the whole frame.
 void showattempt(bool withtext) {
   initplay();
@@ -35,10 +38,10 @@ void tally() {
   centertext(line);
   score += 100 * time1;
   // the two bonuses never come together
-  if (!(playflags & 0x01)) {
+  if (!(playflags & enemytrapped)) {
     centertext("NO TRAPPING    20000\n");
     score += 20000;
-  } else if (!(playflags & 0x02)) {
+  } else if (!(playflags & enemykilled)) {
     centertext("NO KILLING     10000\n");
     score += 10000;
   }
