@@ -101,7 +101,8 @@ void query(char* s, int maxlen, const char* prompt) {
   const int plen = static_cast<int>(std::min(std::strlen(prompt), std::size_t(workmax)));
   std::memcpy(work, prompt, plen);
   // the edited part never outgrows the line, whatever the caller allows
-  const int room = std::max(0, std::min(maxlen, workmax - plen));
+  maxlen = std::max(0, maxlen);
+  const int room = std::min(maxlen, workmax - plen);
   int len = static_cast<int>(strnlen(s, room));
   std::memcpy(work + plen, s, len);
   work[plen + len] = 0;
