@@ -131,6 +131,31 @@ TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
   EXPECT_EQ(quitgame(g), 0);
 }
 
+TEST_F(MenuKeys, F2AndF3OpenTheEditorsFromDemoAndMenu) {
+  struct editorcase {
+    bool frommenu;
+    unsigned key;
+  };
+  const editorcase cases[] = {{false, ksf2}, {false, ksf3}, {true, ksf2}, {true, ksf3}};
+  std::vector<uint8_t> editors[2];  // the first picture of each editor, from the demo
+  for (const editorcase& c : cases) {
+    gamerun g;
+    g.home = makehome({walklevel()});
+    ASSERT_TRUE(g.start());
+    const std::vector<uint8_t> menu = tostill(g, ksspace);
+    if (!c.frommenu) leave(g, ksescape, menu);
+    const std::vector<uint8_t> shown = tostill(g, c.key);
+    EXPECT_NE(diffbox(shown, menu), "") << std::hex << c.key;
+    // the editor is the same whichever way it was entered
+    std::vector<uint8_t>& first = editors[c.key == ksf3];
+    if (first.empty()) first = shown;
+    else EXPECT_EQ(diffbox(shown, first), "") << std::hex << c.key;
+    EXPECT_TRUE(g.running());
+    EXPECT_EQ(quitgame(g), 0);
+  }
+  EXPECT_NE(diffbox(editors[0], editors[1]), "");
+}
+
 TEST_F(MenuKeys, F4FallsBackToLevelOneAndNeverPlaysWithoutAHero) {
   const std::vector<std::string> startlevels[] = {{"9"}, {"-3"}, {}};  // missing, below 0, 1
   std::vector<uint8_t> level1;
