@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/grox.h"
@@ -238,19 +236,6 @@ constexpr int highscorey = 150 + 7 * 16;
 // The tally is up: a blank status band and text at y = 150.
 inline bool tallyshown(const std::vector<uint8_t>& rgb) {
   return inkspan(rgb, 24).first == -1 && inkspan(rgb, 150).first != -1;
-}
-
-// Alt-X with the Alt key held over whole frames, so the frame that sees x still sees Alt held;
-// then the exit status (-1 when the program did not end).
-// Once x is down the window may be gone, so the last pause is a plain sleep.
-inline int quitgame(gamerun& g) {
-  if (!g.running()) return g.status;
-  g.keydown(ksaltl);
-  g.frames(2);
-  g.key(ksx);
-  std::this_thread::sleep_for(std::chrono::milliseconds(4 * framems));
-  g.keyup(ksaltl);
-  return g.wait(5000);
 }
 
 // The default movement keys of a first start (keypad).

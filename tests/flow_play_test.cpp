@@ -48,7 +48,7 @@ TEST_F(FlowPlay, PassingStoresTheGameWithScoreNameAndTimeBonus) {
   EXPECT_EQ(fielddiff(next, start), "");
   g.frames(10);
   EXPECT_EQ(fielddiff(g.grab(), next), "");
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 
   const std::vector<uint8_t> m = readmovie(g.home, 1);
   ASSERT_GE(m.size(), 25u);
@@ -95,7 +95,7 @@ TEST_F(FlowPlay, OnlyAStrictlyHigherScoreReplacesTheBest) {
     const std::vector<uint8_t> shown = walkandwin(g, 20);
     ASSERT_FALSE(shown.empty()) << "no tally";
     tap(g, ksspace);
-    EXPECT_EQ(quitgame(g), 0);
+    EXPECT_EQ(g.quit(), 0);
     const std::vector<uint8_t> m = readmovie(g.home, 1);
     ASSERT_GE(m.size(), 21u);
     if (c.replaced) {
@@ -127,7 +127,7 @@ TEST_F(FlowPlay, TrappingWithoutKillingGivesTenThousand) {
   g.keyup(kpleft);
   ASSERT_FALSE(shown.empty()) << "level not passed";
   tap(g, ksspace);
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
   const std::vector<uint8_t> m = readmovie(g.home, 3);
   ASSERT_GE(m.size(), 25u) << "level not passed";
   const int ticks = movieticks(m);
@@ -151,7 +151,7 @@ TEST_F(FlowPlay, KRestartsTheLevelAndStoresNothing) {
   // restarted and frozen again: still playing the same level, not a new screen
   g.frames(10);
   EXPECT_EQ(fielddiff(g.grab(), start), "");
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
   EXPECT_TRUE(readmovie(g.home, 1).empty());
 }
 
@@ -171,7 +171,7 @@ TEST_F(FlowPlay, ADeathRestartsTheLevelAndStoresNothing) {
   const std::vector<uint8_t> again =
       waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, start).empty(); });
   EXPECT_FALSE(again.empty()) << "the level was not restarted after the hero was caught";
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
   EXPECT_TRUE(readmovie(g.home, 2).empty());
 }
 
@@ -196,7 +196,7 @@ TEST_F(FlowPlay, F8SkipsToTheNextLevelFrozenWithoutATally) {
   EXPECT_FALSE(
       waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, level2) != ""; })
           .empty());
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
   EXPECT_TRUE(readmovie(g.home, 1).empty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(FlowPlay, QuitWithF8InOneFrameAndNoNextMovieShowsTheDemoOfLevelZero) {
   g.frames(20);
   EXPECT_NE(fielddiff(a, g.grab()), "");  // the demo of level 0 replays on
   EXPECT_TRUE(g.running());
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The end-of-level tally's arithmetic and the best score it stores, in this process: the
 // level end runs on this thread against a window on Xvfb, a helper thread presses space.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "flow_helpers.h"

@@ -41,7 +41,7 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
   EXPECT_EQ(inkspan(menu, 326).first, -1);
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 TEST_F(MenuKeys, SpaceAndF1InOneDemoFrameOpenTheMenuOnly) {
@@ -65,7 +65,7 @@ TEST_F(MenuKeys, SpaceAndF1InOneDemoFrameOpenTheMenuOnly) {
     }
   }
   EXPECT_TRUE(menuonly);
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 TEST_F(MenuKeys, F8WalksThroughTheStoredGamesAndBackToLevelZero) {
@@ -90,7 +90,7 @@ TEST_F(MenuKeys, F8WalksThroughTheStoredGamesAndBackToLevelZero) {
   // Escape in the menu restarts the demo of the level it came from
   const std::vector<uint8_t> menu = tostill(g, ksspace);
   EXPECT_EQ(lowerdiff(leave(g, ksescape, menu), level1), "");
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
@@ -105,7 +105,7 @@ TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
                  return lowerdiff(rgb, level1) != "";
                }).empty());
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
@@ -128,7 +128,7 @@ TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
   // and that was level 2, not the solved level 1 that F4 starts
   leave(g, ksq, fromdemo);
   EXPECT_NE(fielddiff(tostill(g, ksf4), fromdemo), "");
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 TEST_F(MenuKeys, F2AndF3OpenTheEditorsFromDemoAndMenu) {
@@ -151,7 +151,7 @@ TEST_F(MenuKeys, F2AndF3OpenTheEditorsFromDemoAndMenu) {
     if (first.empty()) first = shown;
     else EXPECT_EQ(diffbox(shown, first), "") << std::hex << c.key;
     EXPECT_TRUE(g.running());
-    EXPECT_EQ(quitgame(g), 0);
+    EXPECT_EQ(g.quit(), 0);
   }
   EXPECT_NE(diffbox(editors[0], editors[1]), "");
 }
@@ -169,7 +169,7 @@ TEST_F(MenuKeys, F4FallsBackToLevelOneAndNeverPlaysWithoutAHero) {
     if (level1.empty()) level1 = shown;
     EXPECT_EQ(fielddiff(shown, level1), "") << what;
     EXPECT_NE(inkspan(shown, 24).first, -1) << what << ": a game with its status line";
-    EXPECT_EQ(quitgame(g), 0);
+    EXPECT_EQ(g.quit(), 0);
   }
   // no level at all: F4 and F1 leave the demo running, in the demo and in the menu
   gamerun g;
@@ -189,7 +189,7 @@ TEST_F(MenuKeys, F4FallsBackToLevelOneAndNeverPlaysWithoutAHero) {
     EXPECT_EQ(diffbox(g.grab(), menu), "") << "menu left by key " << std::hex << k;
   }
   EXPECT_TRUE(g.running());
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
 }
 
 }  // namespace

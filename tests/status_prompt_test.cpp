@@ -74,7 +74,7 @@ TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
              ink.second < 100 + 8 * len;
     });
     EXPECT_FALSE(menu.empty()) << c.what << ": no menu showing the name";
-    EXPECT_EQ(quitgame(g), 0);
+    EXPECT_EQ(g.quit(), 0);
     const std::string path = g.home + "/.groxer/player.nam";
     EXPECT_EQ(readfile(path), c.want) << c.what;
     EXPECT_EQ(filemode(path), 0600) << c.what;
@@ -124,7 +124,7 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   g.keyup(kw);
   g.keyup(kd);
   tap(g, ksspace);
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
   EXPECT_GE(readmovie(g.home, 1).size(), 25u) << "level not passed with the new keys";
 }
 
@@ -144,7 +144,7 @@ TEST_F(StatusPrompt, NameBytesOutsideTheFontShowTheUnknownGlyph) {
   ASSERT_TRUE(writefile(g.home + "/.groxer/player.nam", name, 0600));
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> menu = tostill(g, ksspace);
-  EXPECT_EQ(quitgame(g), 0);
+  EXPECT_EQ(g.quit(), 0);
   // "PLAYER:" fills cells 0 to 6 from x = 100; then a, the byte 0xe9, _ and b
   const auto cell = [&](int i) { return charcell(menu, 100, 150, i); };
   EXPECT_TRUE(cell(8) == cell(9)) << "0xe9 and _ both show the unknown glyph";
@@ -172,7 +172,7 @@ TEST_F(StatusPrompt, CentredTextStartsAtHalfItsLengthLeftOfTheMiddle) {
     g.frames(4);
     const std::vector<uint8_t> demo = g.grab();
     const std::vector<uint8_t> menu = tostill(g, ksspace);
-    EXPECT_EQ(quitgame(g), 0);
+    EXPECT_EQ(g.quit(), 0);
     // the same text in the menu starts at x = 100, so its glyph offset cancels out
     const int offset = inkspan(menu, 150).first - 100;
     ASSERT_GE(offset, 0) << c.user;
