@@ -1,71 +1,7 @@
 // Colours on an 8-bit PseudoColor display, where the editor's colormap has writable cells.
-#include <gtest/gtest.h>
-
-#include <vector>
-
-#include "files/files.h"
-#include "support/support.h"
-#include "x/x.h"
-
-namespace {
-
-std::vector<uint8_t> frame() {
-  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
-  EXPECT_EQ(readframe(f.data()), 1);
-  return f;
-}
-
-std::array<uint8_t, 3> at(const std::vector<uint8_t>& f, int x, int y) {
-  const size_t i = (static_cast<size_t>(y) * winw + x) * 3;
-  return {f[i], f[i + 1], f[i + 2]};
-}
+#include "x_visuals.h"
 
 TEST(pseudocolor, figuresandeditorpalette) {
   startxvfb("1024x768x8");
-  ASSERT_NE(openxtest(), 0u);
-  // figure 0 of set 0 in one colour, figure 1 in another
-  std::vector<uint8_t> pic(picsize, 0);
-  for (auto& g : gfxsets) g.pixels = nullptr;
-  gfxsets[0].pixels = pic.data();
-  gfxsets[0].pal.fill(0);
-  const std::array<uint8_t, 3> c1 = {200, 16, 64}, c2 = {8, 120, 250};
-  std::copy(c1.begin(), c1.end(), &gfxsets[0].pal[3]);
-  std::copy(c2.begin(), c2.end(), &gfxsets[0].pal[6]);
-  for (int y = 0; y < 24; y++)
-    for (int x = 0; x < 24; x++) {
-      pic[y * picw + x] = 1;
-      pic[y * picw + 24 + x] = x < 12 ? 2 : 0;
-    }
-  dumpgfx();
-  createinout(0);
-  getcolors();
-  getfigures();
-  clear();
-  puttile(0, 0, 0);
-  puttile(0, 0, 1);
-  auto f = frame();
-  EXPECT_EQ(at(f, 3, 3), c2);
-  EXPECT_EQ(at(f, 15, 3), c1);
-  EXPECT_EQ(at(f, 30, 3), (std::array<uint8_t, 3>{0, 0, 0}));
-
-  std::array<uint8_t, 768> pal;
-  for (int i = 0; i < 768; i++) pal[i] = static_cast<uint8_t>(i * 7 + 3);
-  colormapon();
-  palette(pal.data());
-  for (int i = 0; i < 256; i++) {
-    EXPECT_EQ(xcolors[i], static_cast<unsigned long>(i));  // writable cells: pixel i
-    drawfillrect(2 * (i % 64), 100 + 2 * (i / 64), 2, i);
-  }
-  f = frame();  // read through the editor's colormap in force
-  for (int i = 0; i < 256; i++)
-    ASSERT_EQ(at(f, 2 * (i % 64), 100 + 2 * (i / 64)),
-              (std::array<uint8_t, 3>{pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]}))
-        << i;
-  colormapoff();
-  // back in the default colormap the figures look as before
-  f = frame();
-  EXPECT_EQ(at(f, 15, 3), c1);
-  gfxsets[0].pixels = nullptr;
+  checkcolours(true);
 }
-
-}  // namespace

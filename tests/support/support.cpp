@@ -150,6 +150,26 @@ const char* startxvfb(const char* screen) {
   registerexit();
   int fds[2];
   if (pipe(fds) != 0) abort();
+  std::string fd = std::to_string(fds[1]);
+  // the screen, then any further server arguments separated by spaces
+  std::vector<std::string> words;
+  std::string w;
+  for (const char* c = screen; *c; c++) {
+    if (*c == ' ') {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += *c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0"};
+  args.insert(args.end(), words.begin(), words.end());
+  args.push_back("-nolisten");
+  args.push_back("tcp");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t p = fork();
   if (p < 0) abort();
   if (p == 0) {
@@ -159,9 +179,7 @@ const char* startxvfb(const char* screen) {
     dup2(devnull, 0);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -419,22 +437,29 @@ void gamerun::launch() {
   std::string logs = maketempdir();
   outpath = logs + "/stdout";
   errpath = logs + "/stderr";
-  std::vector<std::string> envs = {"GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester",
-                                   "GROXER_TESTSYNC=1"};
-  for (const auto& e : env) envs.push_back(e);
+  // the whole environment and argument vector are built before fork: the child only execs
+  std::vector<std::string> changes = {"HOME=" + home, "GROXER_SOUND",
+                                      "GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester",
+                                      "GROXER_TESTSYNC=1"};
+  changes.insert(changes.end(), env.begin(), env.end());
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; e++) envs.emplace_back(*e);
+  for (const auto& c : changes) {
+    const std::string name = c.substr(0, c.find('='));
+    std::erase_if(envs, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (c.find('=') != std::string::npos) envs.push_back(c);
+  }
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  argv.push_back(bin.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid = fork();
   if (pid < 0) abort();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("GROXER_SOUND");
-    for (const auto& e : envs) {
-      auto eq = e.find('=');
-      if (eq == std::string::npos)
-        unsetenv(e.c_str());
-      else
-        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -442,11 +467,7 @@ void gamerun::launch() {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
+    execve(bin.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

@@ -26,7 +26,8 @@
 // Starts, once per test program, a private Xvfb (1024x768x24, no TCP) on a free display, sets
 // DISPLAY in this process and kills the server at exit. Returns the display name, e.g. ":5".
 // Aborts the test program with a message when Xvfb cannot be started. The first call of a
-// program may name another screen, e.g. "1024x768x8" for an 8-bit PseudoColor display.
+// program may name another screen, e.g. "1024x768x8" for an 8-bit PseudoColor display; words
+// after the first are further server arguments ("1024x768x24 -cc 5": DirectColor default).
 const char* startxvfb(const char* screen = "1024x768x24");
 
 // openx(1, {"groxtest"}) for tests that drive the x module in this process; then returns the
