@@ -22,13 +22,15 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DSANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
-ASAN_OPTIONS=detect_leaks=1 build-asan/tools/soak/groxsoak --ticks 100000
+ASAN_OPTIONS=detect_leaks=1 build-asan/tools/soak/groxsoak --ticks 1000000
 
 echo "== the frame loop and its timer thread under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DSANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/harden_frameloop_test
+# without address randomisation: ThreadSanitizer's shadow memory cannot cope with wide ASLR
+norand=(); setarch "$(uname -m)" -R true 2>/dev/null && norand=(setarch "$(uname -m)" -R)
+TSAN_OPTIONS=halt_on_error=1 "${norand[@]}" build-tsan/tests/harden_frameloop_test
 
 secs=${GROXER_FUZZ_SECONDS:-20}
 if [ "$secs" -gt 0 ]; then

@@ -1,8 +1,10 @@
 // Fuzz target: a level record and a movie record stored as level 1, replayed headless tick
 // by tick as the attract demo does, with the frame's sprite and mark work around each tick.
-// The replay must stay inside the bytes read and every tick must end.
+// The replay must stay inside the bytes read and every tick must end. The level editor then
+// loads the same record, checks it, paints it and writes it back when it is valid.
 #include <vector>
 
+#include "edit/edit.h"
 #include "fuzzhome.h"
 #include "tools/soak/playframe.h"
 
@@ -61,5 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   endplay();
   playing = 0;
+
+  editinit();
+  clevel = 1;
+  mode = mode4;
+  if (!eload()) fuzzhome::fail("editor did not load the level");
+  const char* bad = checks();
+  paintedit();
+  for (int f = 0; f < 3; ++f) editprocess();
+  if (!bad && strcmp(ewrite(1), "level saved") != 0) fuzzhome::fail("valid level not written");
+  mode = nullptr;
   return 0;
 }
