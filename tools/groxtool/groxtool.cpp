@@ -11,7 +11,15 @@
 namespace {
 
 const verb verbs[] = {
+    {"list", "[--levels FILE]", listverb},
+    {"show", "N [--levels FILE]", showverb},
+    {"export", "N [--levels FILE]", exportverb},
+    {"import", "N FILE [--levels FILE]", importverb},
+    {"verify", "[--levels FILE]", verifyverb},
+    {"render", "N OUT.png [--levels FILE] [--pictures FILE]", renderverb},
     {"replay", "LEVEL [--levels FILE] [--trace]", replayverb},
+    {"compile", "OUT.gxl LEVEL.txt...", compileverb},
+    {"figure", "SET FIGURE OUT.png [--scale K] [--pictures FILE]", figureverb},
 };
 
 void usage(FILE* out) {

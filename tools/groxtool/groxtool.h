@@ -20,5 +20,13 @@ int parselevel(const char* text);
 int useresourcefile(const char* path);
 
 int replayverb(int argc, char** argv);
+int listverb(int argc, char** argv);
+int showverb(int argc, char** argv);
+int exportverb(int argc, char** argv);
+int importverb(int argc, char** argv);
+int verifyverb(int argc, char** argv);
+int renderverb(int argc, char** argv);
+int compileverb(int argc, char** argv);
+int figureverb(int argc, char** argv);
 
 #endif

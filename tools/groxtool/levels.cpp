@@ -1,0 +1,295 @@
+// groxtool's level verbs: list, show, export, import, verify and compile.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/grox.h"
+#include "edit/edit.h"
+#include "tools/groxtool/groxtool.h"
+#include "tools/groxtool/levtext.h"
+
+namespace {
+
+constexpr int maxlevel = maxresources / 2;   // levels 1..256 have both records
+
+// The arguments every level verb shares: positional words and --levels FILE.
+struct args {
+  std::vector<const char*> words;
+  const char* levels = nullptr;
+};
+
+bool parseargs(const char* name, const char* use, int argc, char** argv, size_t want, args& a) {
+  for (int i = 0; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--levels")) {
+      if (i + 1 >= argc) break;
+      a.levels = argv[++i];
+    } else if (argv[i][0] == '-' && argv[i][1]) {
+      std::fprintf(stderr, "groxtool %s: unknown option \"%s\"\n", name, argv[i]);
+      std::fprintf(stderr, "usage: groxtool %s %s\n", name, use);
+      return false;
+    } else {
+      a.words.push_back(argv[i]);
+    }
+  }
+  if (a.words.size() != want || (argc > 0 && !std::strcmp(argv[argc - 1], "--levels"))) {
+    std::fprintf(stderr, "usage: groxtool %s %s\n", name, use);
+    return false;
+  }
+  return true;
+}
+
+// level number 1..256 from text, with a message naming the verb when it is not one
+int levelarg(const char* verbname, const char* text) {
+  const int n = parselevel(text);
+  if (n < 1 || n > maxlevel) {
+    std::fprintf(stderr, "groxtool %s: \"%s\" is not a level number 1 to %d\n", verbname, text, maxlevel);
+    return -1;
+  }
+  return n;
+}
+
+bool haslevel(int n) {
+  std::array<uint8_t, levelrecsize + 1> rec{};
+  return getresource(2 * n - 2, rec.data(), levelrecsize + 1) >= levelrecsize;
+}
+
+// the best score and holder of level n; false when it has no movie
+bool bestof(int n, int32_t& best, std::string& holder) {
+  std::array<uint8_t, 20> head{};
+  if (getresource(2 * n - 1, head.data(), 20) <= 0) return false;
+  best = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24);
+  holder.assign(reinterpret_cast<const char*>(head.data() + 4), strnlen(reinterpret_cast<const char*>(head.data() + 4), 16));
+  return true;
+}
+
+// level n into levelbuff, with a message when the library lacks it
+bool loadarg(const char* verbname, int n) {
+  if (loadlevel(n)) return true;
+  std::fprintf(stderr, "groxtool %s: %s holds no level %d\n", verbname, resourcename.data(), n);
+  return false;
+}
+
+// writes level g as level n and drops its movie, as the level editor does; 0 or a message
+const char* storelevel(const grid& g, int n) {
+  std::array<uint8_t, levelrecsize> rec{};
+  packlevel(g, rec.data());
+  if (putresource(2 * n - 2, rec.data(), levelrecsize)) return "could not write level";
+  if (putresource(2 * n - 1, nullptr, 0)) return "could not delete movie";
+  return nullptr;
+}
+
+}  // namespace
+
+int listverb(int argc, char** argv) {
+  args a;
+  if (!parseargs("list", "[--levels FILE]", argc, argv, 0, a)) return exitusage;
+  corereset();
+  worldreset();
+  if (!useresourcefile(a.levels)) return exitfail;
+  int count = 0;
+  for (int n = 1; n <= maxlevel; ++n) {
+    if (!haslevel(n)) continue;
+    if (!count) std::printf("level  solved  best score  holder\n");
+    ++count;
+    int32_t best = 0;
+    std::string holder;
+    if (bestof(n, best, holder))
+      std::printf("%04d   yes     %10d  %s\n", n, best, holder.c_str());
+    else
+      std::printf("%04d   no\n", n);
+  }
+  if (!count) std::printf("%s holds no levels\n", resourcename.data());
+  return 0;
+}
+
+int showverb(int argc, char** argv) {
+  args a;
+  if (!parseargs("show", "N [--levels FILE]", argc, argv, 1, a)) return exitusage;
+  const int n = levelarg("show", a.words[0]);
+  if (n < 0) return exitusage;
+  corereset();
+  worldreset();
+  if (!useresourcefile(a.levels) || !loadarg("show", n)) return exitfail;
+  int32_t best = 0;
+  std::string holder;
+  const bool solved = bestof(n, best, holder);
+  loadlevel(n);
+  std::printf("level %04d, %s", n, solved ? "solved" : "unsolved");
+  if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : holder.c_str());
+  std::printf("\n+------------------------+\n");
+  std::array<int, 16> count{};
+  for (int r = 1; r <= 15; ++r) {
+    std::printf("|");
+    for (int c = 2; c <= 25; ++c) {
+      const uint8_t v = levelbuff[gridw * r + c];
+      ++count[v & 15];
+      std::printf("%c", v < cellchars.size() ? cellchars[v] : '?');
+    }
+    std::printf("|\n");
+  }
+  std::printf("+------------------------+\n");
+  std::printf("gold %d, flashing gold %d, enemies %d, hidden enemies %d\n", count[cgold], count[cflash],
+              count[cenemy], count[chidden]);
+  std::printf(". empty  # brick  @ stone  H ladder  - rope  %% false brick  ^ escape ladder\n"
+              "$ gold  E enemy  P player  & hidden enemy  * flashing gold\n");
+  const char* bad = checks();
+  if (bad) std::printf("not playable: %s\n", bad);
+  return 0;
+}
+
+int exportverb(int argc, char** argv) {
+  args a;
+  if (!parseargs("export", "N [--levels FILE]", argc, argv, 1, a)) return exitusage;
+  const int n = levelarg("export", a.words[0]);
+  if (n < 0) return exitusage;
+  corereset();
+  worldreset();
+  if (!useresourcefile(a.levels) || !loadarg("export", n)) return exitfail;
+  char name[16];
+  std::snprintf(name, sizeof name, "level %04d", n);
+  const std::string text = formatleveltext(levelbuff, name);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) ? exitfail : 0;
+}
+
+int importverb(int argc, char** argv) {
+  args a;
+  if (!parseargs("import", "N FILE [--levels FILE]", argc, argv, 2, a)) return exitusage;
+  const int n = levelarg("import", a.words[0]);
+  if (n < 0) return exitusage;
+  bool ok = false;
+  const std::string text = readwholefile(a.words[1], ok);
+  if (!ok) {
+    std::fprintf(stderr, "groxtool import: cannot read %s\n", a.words[1]);
+    return exitfail;
+  }
+  leveltext lt;
+  const std::string err = readleveltext(text, lt);
+  if (!err.empty()) {
+    std::fprintf(stderr, "groxtool import: %s: %s\n", a.words[1], err.c_str());
+    return exitfail;
+  }
+  corereset();
+  worldreset();
+  levelbuff = lt.g;
+  if (const char* bad = checks()) {
+    std::fprintf(stderr, "groxtool import: %s: %s\n", a.words[1], bad);
+    return exitfail;
+  }
+  if (!useresourcefile(a.levels)) return exitfail;
+  if (const char* bad = storelevel(lt.g, n)) {
+    std::fprintf(stderr, "groxtool import: %s: %s\n", resourcename.data(), bad);
+    return exitfail;
+  }
+  std::printf("level %04d written to %s\n", n, resourcename.data());
+  return 0;
+}
+
+int verifyverb(int argc, char** argv) {
+  args a;
+  if (!parseargs("verify", "[--levels FILE]", argc, argv, 0, a)) return exitusage;
+  corereset();
+  worldreset();
+  if (!useresourcefile(a.levels)) return exitfail;
+  int movies = 0, bad = 0;
+  for (int n = 1; n <= maxlevel; ++n) {
+    int32_t best = 0;
+    std::string holder;
+    if (!bestof(n, best, holder)) continue;
+    ++movies;
+    playresult r;
+    corereset();
+    worldreset();
+    if (!playstored(n, r)) {
+      std::printf("level %04d: the movie cannot be played (no level, no hero or no input)\n", n);
+      ++bad;
+    } else if (!r.won) {
+      std::printf("level %04d: the movie no longer wins (not won after %d ticks)\n", n, r.ticks);
+      ++bad;
+    } else if (r.caught) {
+      std::printf("level %04d: the movie wins only after the hero was caught (tick %d)\n", n, r.ticks);
+      ++bad;
+    }
+  }
+  std::printf("%d of %d movies win their level\n", movies - bad, movies);
+  return bad ? 1 : 0;
+}
+
+// Builds a library from level texts, each with an optional movie text beside it (same name,
+// ".movie"); every movie must win its level with exactly its stated score.
+int compileverb(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: groxtool compile OUT.gxl LEVEL.txt...\n");
+    return exitusage;
+  }
+  if (argc - 1 > maxlevel) {
+    std::fprintf(stderr, "groxtool compile: at most %d levels\n", maxlevel);
+    return exitusage;
+  }
+  const std::string out = argv[0];
+  const std::string tmp = out + ".new";
+  corereset();
+  worldreset();
+  if (tmp.size() >= resourcename.size()) {
+    std::fprintf(stderr, "groxtool compile: %s: path too long\n", out.c_str());
+    return exitfail;
+  }
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f || std::fwrite("GROX\0\0\0\0", 1, 8, f) != 8 || std::fclose(f)) {
+    std::fprintf(stderr, "groxtool compile: cannot write %s\n", tmp.c_str());
+    return exitfail;
+  }
+  resourcename.fill(0);
+  std::strcpy(resourcename.data(), tmp.c_str());
+  auto fail = [&](const std::string& msg) {
+    std::fprintf(stderr, "groxtool compile: %s\n", msg.c_str());
+    unlink(tmp.c_str());
+    return exitfail;
+  };
+  std::vector<int32_t> scores;
+  for (int k = 1; k < argc; ++k) {
+    const int n = k;
+    bool ok = false;
+    const std::string text = readwholefile(argv[k], ok);
+    if (!ok) return fail(std::string("cannot read ") + argv[k]);
+    leveltext lt;
+    std::string err = readleveltext(text, lt);
+    if (!err.empty()) return fail(std::string(argv[k]) + ": " + err);
+    levelbuff = lt.g;
+    if (const char* bad = checks()) return fail(std::string(argv[k]) + ": " + bad);
+    if (const char* bad = storelevel(lt.g, n)) return fail(bad);
+    std::string mpath = argv[k];
+    const size_t dot = mpath.rfind('.');
+    if (dot != std::string::npos && mpath.find('/', dot) == std::string::npos) mpath.resize(dot);
+    mpath += ".movie";
+    const std::string mtext = readwholefile(mpath.c_str(), ok);
+    scores.push_back(-1);
+    if (!ok) continue;
+    movietext m;
+    err = readmovietext(mtext, m);
+    if (!err.empty()) return fail(mpath + ": " + err);
+    const std::vector<uint8_t> rec = movierecord(m);
+    if (putresource(2 * n - 1, rec.data(), int(rec.size()))) return fail("could not write movie");
+    scores.back() = m.score;
+  }
+  // every movie replays as the demo would and earns what it claims
+  for (int n = 1; n < argc; ++n) {
+    if (scores[n - 1] < 0) continue;
+    playresult r;
+    corereset();
+    worldreset();
+    resourcename.fill(0);
+    std::strcpy(resourcename.data(), tmp.c_str());
+    if (!playstored(n, r) || !r.won || r.caught)
+      return fail(std::string(argv[n]) + ": its movie does not win the level");
+    if (r.total() != scores[n - 1])
+      return fail(std::string(argv[n]) + ": its movie earns " + std::to_string(r.total()) + ", not " +
+                  std::to_string(scores[n - 1]));
+  }
+  chmod(tmp.c_str(), 0644);  // a shared library file, read by every player
+  if (std::rename(tmp.c_str(), out.c_str())) return fail("cannot rename the new library to " + out);
+  std::printf("%d levels written to %s\n", argc - 1, out.c_str());
+  return 0;
+}
