@@ -83,6 +83,12 @@ bool maskedvisual() {
          visual->blue_mask;
 }
 
+// TrueColor with 8 bits in each channel: a pixel value is its RGB
+bool exactvisual() {
+  return visclass() == TrueColor && maskedvisual() && maskbits(visual->red_mask) == 8 &&
+         maskbits(visual->green_mask) == 8 && maskbits(visual->blue_mask) == 8;
+}
+
 // slot of mymap nearest in RGB to r, g, b among the first n
 int nearestslot(int n, int r, int g, int b) {
   int best = 0;
@@ -246,6 +252,15 @@ void createinout(int set) {
 
 void getcolors() {
   if (!dp) return;
+  if (exactvisual()) {
+    // read-only colours of a TrueColor visual with 8 bits a channel are the RGB itself,
+    // placed by the masks: what XAllocColor answers, without a round trip per colour
+    for (int s = 0; s < usedcolors; s++)
+      map2[s] = tofield(mymap[3 * s], visual->red_mask) |
+                tofield(mymap[3 * s + 1], visual->green_mask) |
+                tofield(mymap[3 * s + 2], visual->blue_mask);
+    return;
+  }
   std::array<bool, 256> ok{};
   for (int s = 0; s < usedcolors; s++) {
     XColor c;
