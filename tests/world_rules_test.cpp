@@ -260,6 +260,7 @@ TEST_F(rules, StandingOnAnEnemy) {
       {0, 25, true, anone, false, false},  {0, 26, true, aright, true, true},
       {0, 28, true, aleft, true, true},    {0, 29, true, aleft, false, false},
       {0, 26, false, aright, false, false}, {0, 15, true, anone, false, false},
+      {17, 24, true, anone, true, false},  // 24 below, its centre in the next column: still held
   };
   for (const pose& p : cases) {
     SetUp();
@@ -797,6 +798,169 @@ TEST_F(rules, HiddenEnemyComesFromTheFirstBrickDugOnAnOddCount) {
   tick(adigleft);
   EXPECT_EQ(numenemies, 1);
   EXPECT_EQ(enemy(1).x, xof(4));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- review additions: exact edges of sideways blocking, the end of the movie buffer --------
+
+// Enemy A starts aligned at column 10 of row 14 and heads for the hero along the row; enemy B
+// stands still (dead, past its return) a few columns along. A stops where the cell at its
+// leading edge (its left edge pixel going left, the first pixel beyond its right edge going
+// right) would hold B: going left that is one step past alignment, going right aligned.
+TEST_F(rules, EnemyIsBlockedByTheCellAtItsLeadingEdge) {
+  struct side { int dir, bcol, stopx; };
+  const side cases[] = {
+      {aleft, 9, xof(10) - 2},   // B next to it: one step, then blocked
+      {aleft, 8, xof(9) - 2},    // one cell between: stops two pixels past column 9
+      {aright, 11, xof(10)},     // B next to it: never moves
+      {aright, 12, xof(11)},     // one cell between: stops aligned on column 11
+  };
+  for (const side& s : cases) {
+    SetUp();
+    std::string row(24, '.');
+    row[(s.dir == aleft ? 2 : 25) - 2] = 'p';
+    row[10 - 2] = 'e';
+    row[s.bcol - 2] = 'e';
+    build({row, std::string(24, '#')});
+    const bool afirst = 10 < s.bcol;  // record numbers follow grid order
+    entity& a = enemy(afirst ? 1 : 2);
+    entity& b = enemy(afirst ? 2 : 1);
+    b.flags = edead;
+    b.counter = 21;  // past the tick on which it would come alive: it never acts
+    for (int i = 0; i < 60; ++i) tick(aup);  // the hero stays put
+    EXPECT_EQ(a.x, s.stopx) << "dir " << s.dir << ", B at column " << s.bcol;
+    EXPECT_EQ(a.y, yof(14));
+    EXPECT_EQ(b.x, xof(s.bcol));
+    EXPECT_EQ(lostflag, 0);
+  }
+  // sharing A's cell: only a higher record number in its own cell blocks it, whichever way
+  for (const int dir : {aleft, aright}) {
+    for (const int mover : {1, 2}) {
+      SetUp();
+      std::string row(24, '.');
+      row[(dir == aleft ? 2 : 25) - 2] = 'p';
+      row[10 - 2] = 'e';
+      row[11 - 2] = 'e';
+      build({row, std::string(24, '#')});
+      put(enemy(2), xof(10), yof(14));
+      entity& a = enemy(mover);
+      entity& b = enemy(3 - mover);
+      b.flags = edead;
+      b.counter = 21;
+      for (int i = 0; i < 30; ++i) tick(aup);
+      // enemy 2 moves in 20 of these 30 ticks, enemy 1 would too
+      const int want = mover == 1 ? xof(10) : xof(10) + (dir == aleft ? -40 : 40);
+      EXPECT_EQ(a.x, want) << "dir " << dir << ", enemy " << mover << " moving";
+    }
+  }
+}
+
+// Every tick a new run: the last run starts at byte 4117 (mpoint was below mend), after which
+// recording stops; the saved record would be 4119 bytes and nothing past byte 4118 is written.
+TEST_F(rules, RecordingStopsAtTheEndOfTheBuffer) {
+  recording = 1;
+  build({"p.......................", "########################"});
+  movie[4119] = 0xAA;
+  int ticksrun = 0;
+  while (mpoint < mend && ticksrun < 5000) {
+    playtick(ticksrun % 2 ? aup : adown);  // nothing to climb: the actions change nothing
+    ++ticksrun;
+  }
+  EXPECT_EQ(ticksrun, 2049);  // runs at bytes 21, 23, ... 4117
+  EXPECT_EQ(mpoint, movie.data() + 4117);
+  EXPECT_EQ((mpoint - movie.data()) + 2, 4119);
+  EXPECT_EQ(movie[4117], 1);
+  EXPECT_EQ(movie[4118], adown);
+  EXPECT_EQ(movie[4115], 1);
+  EXPECT_EQ(movie[4116], aup);
+  for (int i = 0; i < 10; ++i) playtick(aup);  // the game goes on unrecorded
+  EXPECT_EQ(mpoint, movie.data() + 4117);
+  EXPECT_EQ(movie[4117], 1);
+  EXPECT_EQ(movie[4118], adown);
+  EXPECT_EQ(movie[4119], 0xAA);
+}
+
+// Covered within the first 11 ticks of its timer the dig is undone; from the 12th on it goes on.
+TEST_F(rules, DigIsBrokenOffOnlyInItsFirstElevenTicks) {
+  struct cover { int at; bool brick; bool undone; };
+  const cover cases[] = {
+      {11, true, true}, {12, true, false}, {11, false, true}, {12, false, false},
+  };
+  for (const cover& c : cases) {
+    SetUp();
+    build({"..p", "###"});
+    const int hole = at(15, 3);
+    tick(adigleft);
+    while (diggings[0].timer < c.at - 1) dodiggings();
+    if (c.brick) levelbuff[hole - gridw] = cbrick;
+    else movings[hole - gridw] |= 0x80;  // a figure's centre there
+    dodiggings();
+    EXPECT_EQ(diggings[0].timer, c.undone ? 0 : c.at) << c.at << (c.brick ? " brick" : " figure");
+    EXPECT_EQ(levelbuff[hole], c.undone ? cbrick : cstone) << c.at;
+    EXPECT_EQ((hero().flags & hdigging) != 0, !c.undone) << c.at;
+  }
+}
+
+// Standing on the climb-out cell the hero gives the trapped enemy its reason to leave, though
+// the route rating from that cell (his own) says stay.
+TEST_F(rules, TrappedEnemyClimbsOutIntoTheHerosCell) {
+  build({"e....p", "########################"});
+  tick(adigleft);
+  until([&] { return (enemy(1).flags & etrapped) != 0; }, anone, 300);
+  ASSERT_TRUE(enemy(1).flags & etrapped);
+  ticks(12, aleft);  // onto the stone over its head
+  ASSERT_EQ(cellof(hero()), at(14, 6));
+  EXPECT_EQ(findbest(xof(6), yof(14)), anone);
+  until([&] { return enemy(1).counter >= 111; }, anone, 300);
+  const int n = until([] { return lostflag != 0; }, anone, 60);
+  EXPECT_LT(n, 60);
+  EXPECT_LT(enemy(1).y, yof(15));
+}
+
+// An enemy carrying gold drops it only when aligned over brick, stone, ladder, hole or border;
+// never in mid-air. It never takes the flashing gold.
+TEST_F(rules, EnemyDropsGoldOnlyWhereItCanLie) {
+  for (const char floor : {'#', '=', 'H'}) {
+    SetUp();
+    std::vector<std::string> rows(6, "");  // rows 10..15: a fall from row 10 onto row 14
+    rows[0] = "e......................p";
+    rows[5] = std::string(24, '#');
+    rows[5][0] = floor;
+    build(rows);
+    enemy(1).flags |= egold;
+    enemy(1).droptimer = 0;
+    ++numgold;
+    tick(aup);
+    until([&] { return enemy(1).y >= yof(14) || !(enemy(1).flags & egold); });
+    for (int r = 10; r <= 13; ++r) EXPECT_EQ(levelbuff[at(r, 2)], cempty) << floor << r;
+    EXPECT_EQ(enemy(1).y, yof(14)) << floor;
+    EXPECT_FALSE(enemy(1).flags & egold) << floor;
+    EXPECT_EQ(levelbuff[at(14, 2)], cgold) << floor;
+  }
+  // walking right it passes the flashing gold and takes the plain gold
+  SetUp();
+  build({"e.*.$.................p", "########################"});
+  ASSERT_EQ(flashat, &levelbuff[at(14, 4)]);
+  randcount = 20;  // a long drop timer: it carries the gold on
+  tick(aup);
+  until([&] { return enemy(1).x >= xof(7); }, anone, 200);
+  EXPECT_EQ(levelbuff[at(14, 4)], cgold);
+  EXPECT_EQ(levelbuff[at(14, 6)], cempty);
+  EXPECT_TRUE(enemy(1).flags & egold);
+}
+
+// A stop in row 15 counts like any other: an enemy standing on top of a ladder (nothing to
+// climb up first) goes down it to the hero's bottom row.
+TEST_F(rules, RouteDownALadderToTheBottomRow) {
+  std::vector<std::string> rows(6, "H");  // rows 10..15
+  rows[0] = ".";
+  rows[5] = "H..........p";
+  build(rows);
+  recalc();
+  EXPECT_EQ(findbest(xof(2), yof(10)), adown);
 }
 
 }  // namespace
