@@ -89,3 +89,7 @@ out("level", "level0", lvl0 + mov0)
 rows = ["0" * 24] * 13 + ["9000800" + "0" * 17, "1" * 24]
 rec = bytes(int(r[i], 16) << 4 | int(r[i + 1], 16) for r in rows for i in range(0, 24, 2))
 out("level", "chase", rec + bytes(21) + bytes([20, 4, 5, 5, 30, 3, 6, 6, 255, 0]))
+
+# recorded games: a level, a start value of randcount2, then actions (action + 7 * hold)
+out("record", "chase", rec + bytes([5]) + bytes([4 + 7 * 11, 6 + 7 * 3, 3 + 7 * 11, 5 + 7 * 2, 1, 2, 0]))
+out("record", "level0", lvl0 + bytes([17]) + bytes((i * 37) % 84 for i in range(300)))

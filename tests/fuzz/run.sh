@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 secs=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(iff resource rc playername level)
+[ ${#targets[@]} -gt 0 ] || targets=(iff resource rc playername level record)
 build=${GROXER_FUZZ_BUILD:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DGROXER_FUZZ=ON -DSANITIZE=address,undefined \
