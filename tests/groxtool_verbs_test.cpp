@@ -1,0 +1,313 @@
+// groxtool's level verbs run as their own program on copies of the default library: the text
+// round trip, import's refusals, verify after a level changed, render's picture, and list.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "edit/edit.h"
+#include "files/files.h"
+#include "support/support.h"
+#include "world/world.h"
+
+namespace {
+
+const std::string tool = std::string(GROXER_BUILD_DIR) + "/tools/groxtool/groxtool";
+const std::string library = std::string(GROXER_BUILD_LIB) + "/levels.gxl";
+
+struct result {
+  int status = -1;
+  std::string out, err;
+};
+
+// groxtool with the arguments (quoted for the shell), HOME an empty directory of its own
+result run(const std::string& args) {
+  const std::string dir = maketempdir();
+  const std::string cmd = "cd '" + dir + "' && env -u GROXER_LIB HOME='" + dir + "' '" + tool + "' " + args +
+                          " >out.txt 2>err.txt";
+  result r;
+  const int st = std::system(cmd.c_str());
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = readfile(dir + "/out.txt");
+  r.err = readfile(dir + "/err.txt");
+  return r;
+}
+
+// a private copy of the default library
+std::string copylibrary() {
+  const std::string path = maketempdir() + "/levels.gxl";
+  EXPECT_TRUE(writefile(path, readfile(library), 0600));
+  return path;
+}
+
+std::string record(const std::string& file, int res) {
+  resourcename.fill(0);
+  file.copy(resourcename.data(), resourcename.size() - 1);
+  std::array<uint8_t, 4200> buf{};
+  const int n = getresource(res, buf.data(), int(buf.size()));
+  return n > 0 ? std::string(reinterpret_cast<const char*>(buf.data()), n) : std::string();
+}
+
+int levelcount(const std::string& file) {
+  int n = 0;
+  while (record(file, 2 * n).size() == size_t(levelrecsize)) ++n;
+  return n;
+}
+
+// Export of every default level, imported again into another number, gives back exactly its
+// record; the text itself survives a second trip unchanged, and the import drops the movie.
+TEST(GroxtoolVerbs, ExportThenImportGivesTheSameRecord) {
+  const std::string lib = copylibrary();
+  const int count = levelcount(lib);
+  ASSERT_GE(count, 30);
+  const std::string dir = maketempdir();
+  for (int n = 1; n <= count; ++n) {
+    const result ex = run("export " + std::to_string(n) + " --levels '" + library + "'");
+    ASSERT_EQ(ex.status, 0) << ex.err;
+    const std::string text = dir + "/level.txt";
+    ASSERT_TRUE(writefile(text, ex.out));
+    const int target = n % count + 1;   // each level lands on its neighbour's number
+    ASSERT_NE(record(lib, 2 * target - 1), "");
+    const result im = run("import " + std::to_string(target) + " '" + text + "' --levels '" + lib + "'");
+    ASSERT_EQ(im.status, 0) << im.err;
+    EXPECT_EQ(record(lib, 2 * target - 2), record(library, 2 * n - 2)) << "level " << n;
+    EXPECT_EQ(record(lib, 2 * target - 1), "") << "the stale movie of level " << target << " stays";
+    const result again = run("export " + std::to_string(target) + " --levels '" + lib + "'");
+    char name[32];
+    std::snprintf(name, sizeof name, "name: level %04d\n", target);
+    EXPECT_EQ(again.out.substr(again.out.find('\n')), ex.out.substr(ex.out.find('\n')));
+    EXPECT_EQ(again.out.substr(0, again.out.find('\n') + 1), name);
+  }
+}
+
+// A level text that passes every rule; each case changes it so that one rule fails.
+const char* validlevel =
+    "; a small level\n"
+    "name: test\n"
+    "....................H...\n"
+    "....................H...\n"
+    "..$.................H...\n"
+    "####################H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "....................H...\n"
+    "...P................H...\n"
+    "########################\n";
+
+std::string withcells(std::string text, const std::vector<std::pair<int, char>>& cells) {
+  // cell k: row k / 24, column k % 24 of the grid text, which starts after the name line
+  const size_t start = text.find("name:");
+  const size_t grid0 = text.find('\n', start) + 1;
+  for (const auto& [k, c] : cells) text[grid0 + (k / 24) * 25 + k % 24] = c;
+  return text;
+}
+
+TEST(GroxtoolVerbs, ImportRefusesWhatTheEditorRefuses) {
+  struct refusal {
+    std::vector<std::pair<int, char>> cells;
+    const char* message;
+  };
+  const int p = 13 * 24 + 3;   // the hero's cell
+  const std::vector<refusal> cases = {
+      {{{p, '.'}}, "level must have exactly 1 player"},
+      {{{p + 5, 'P'}}, "level must have exactly 1 player"},
+      {{{p + 1, 'E'}, {p + 2, 'E'}, {p + 4, 'E'}, {p + 5, 'E'}, {p + 6, 'E'}, {p + 7, 'E'}},
+       "level cannot have more than 5 enemies"},
+      {{{2 * 24 + 5, '*'}}, "level must have exactly 0 or 3 flashing objects"},
+      {{{3 * 24 + 5, '&'}, {3 * 24 + 7, '&'}}, "level must have exactly 0 or 3 hidden enemies"},
+      {{{2 * 24 + 2, '.'}, {4 * 24 + 23, '^'}}, "if you have escape ladders, you must have at least 1 object"},
+      {{{0, '#'}, {1, '#'}, {2, '#'}, {3, '#'}, {4, '#'}, {5, '#'}, {6, '#'}, {7, '#'}, {8, '#'}, {9, '#'},
+        {10, '#'}, {11, '#'}, {12, '#'}, {13, '#'}, {14, '#'}, {15, '#'}, {16, '#'}, {17, '#'}, {18, '#'},
+        {19, '#'}, {21, '#'}, {22, '#'}, {23, '#'}},
+       "there must be at least 1 empty space on the top row"},
+  };
+  const std::string lib = copylibrary();
+  const std::string before = readfile(lib);
+  const std::string dir = maketempdir();
+  const std::string file = dir + "/level.txt";
+  for (const refusal& c : cases) {
+    ASSERT_TRUE(writefile(file, withcells(validlevel, c.cells)));
+    const result r = run("import 3 '" + file + "' --levels '" + lib + "'");
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_EQ(r.err, "groxtool import: " + file + ": " + c.message + "\n");
+    EXPECT_EQ(readfile(lib), before) << c.message;
+  }
+  // the untouched text passes, as its edge cases do: 5 enemies, 3 flashing, 3 hidden
+  for (const auto& cells : std::vector<std::vector<std::pair<int, char>>>{
+           {},
+           {{p + 1, 'E'}, {p + 2, 'E'}, {p + 4, 'E'}, {p + 5, 'E'}, {p + 6, 'E'}},
+           {{2 * 24 + 5, '*'}, {2 * 24 + 7, '*'}, {2 * 24 + 9, '*'}, {3 * 24 + 5, '&'}, {3 * 24 + 7, '&'},
+            {3 * 24 + 9, '&'}, {2 * 24 + 2, '.'}, {4 * 24 + 23, '^'}}}) {
+    ASSERT_TRUE(writefile(file, withcells(validlevel, cells)));
+    const result r = run("import 3 '" + file + "' --levels '" + lib + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
+TEST(GroxtoolVerbs, ImportRefusesBrokenTexts) {
+  const std::string text = validlevel;
+  struct broken {
+    std::string text;
+    const char* message;
+  };
+  const std::string row4 = "####################H...\n";
+  const std::vector<broken> cases = {
+      {text.substr(text.find("name:") + 11), "line 1: expected the name line \"name: ...\""},
+      {withcells(text, {{5, 'x'}}), "line 3: \"x\" in column 6 is no cell"},
+      {text.substr(0, text.find(row4)) + "#####\n" + text.substr(text.find(row4) + row4.size()),
+       "line 6: a row must have 24 cells, this one has 5"},
+      {text + "........................\n", "line 18: more than 15 rows"},
+      {text.substr(0, text.rfind("...P")), "only 13 of 15 rows"},
+  };
+  const std::string lib = copylibrary();
+  const std::string before = readfile(lib);
+  const std::string file = maketempdir() + "/level.txt";
+  for (const broken& c : cases) {
+    ASSERT_TRUE(writefile(file, c.text));
+    const result r = run("import 4 '" + file + "' --levels '" + lib + "'");
+    EXPECT_EQ(r.status, 3) << c.message;
+    EXPECT_EQ(r.err, "groxtool import: " + file + ": " + c.message + "\n");
+    EXPECT_EQ(readfile(lib), before);
+  }
+  const result none = run("import 4 '" + file + ".missing' --levels '" + lib + "'");
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(run("import 0 '" + file + "' --levels '" + lib + "'").status, 2);
+  EXPECT_EQ(run("import 257 '" + file + "' --levels '" + lib + "'").status, 2);
+  EXPECT_EQ(run("import 4 --levels '" + lib + "'").status, 2);
+}
+
+// verify replays every movie; a level changed under its movie (here: replaced by another
+// level's record, the movie kept) is named, and the status says so.
+TEST(GroxtoolVerbs, VerifyFlagsAMovieWhoseLevelChanged) {
+  const std::string lib = copylibrary();
+  const int count = levelcount(lib);
+  const result good = run("verify --levels '" + lib + "'");
+  EXPECT_EQ(good.status, 0) << good.out;
+  EXPECT_EQ(good.out, std::to_string(count) + " of " + std::to_string(count) + " movies win their level\n");
+
+  const std::string other = record(lib, 2 * 6 - 2);
+  record(lib, 0);  // resourcename = lib
+  ASSERT_EQ(putresource(2 * 5 - 2, reinterpret_cast<const uint8_t*>(other.data()), levelrecsize), 0);
+  const result bad = run("verify --levels '" + lib + "'");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("level 0005: the movie no longer wins"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find(std::to_string(count - 1) + " of " + std::to_string(count) + " movies win"),
+            std::string::npos)
+      << bad.out;
+  EXPECT_EQ(bad.out.find("level 0006"), std::string::npos) << bad.out;
+}
+
+struct image {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+};
+
+image readpng(const std::string& path) {
+  image im;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return im;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return image{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  im.w = int(png_get_image_width(png, info));
+  im.h = int(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return image{};
+  }
+  im.rgb.resize(size_t(im.w) * im.h * 3);
+  for (int y = 0; y < im.h; ++y) png_read_row(png, im.rgb.data() + size_t(y) * im.w * 3, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return im;
+}
+
+// render paints the level as the game paints it: the tile of every cell code, in the cell's
+// look variant, over the background; the frame around it.
+TEST(GroxtoolVerbs, RenderDrawsTheLevelsTiles) {
+  const std::string out = maketempdir() + "/level.png";
+  for (int n : {1, 32}) {
+    const result r = run("render " + std::to_string(n) + " '" + out + "' --levels '" + library + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const image im = readpng(out);
+    ASSERT_GE(im.w, 576);
+    ASSERT_GE(im.h, 360);
+    worldreset();
+    maketables();
+    record(library, 0);
+    ASSERT_EQ(loadlevel(n), 1);
+    const std::string pic = std::string(GROXER_BUILD_LIB) + "/redbrick.lbm";
+    ASSERT_EQ(readiff(pic.c_str()), nullptr);
+    // the playfield's cell (row, column) lies at 24 x column - 24, 24 x row in the picture
+    int checked = 0, wrong = 0;
+    auto compare = [&](int px, int py, int fig) {
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+          const int c = picloc[(24 * (fig / 12) + y) * picw + 24 * (fig % 12) + x];
+          if (!c) continue;  // transparent: what lies under it shows
+          const uint8_t* p = &im.rgb[(size_t(py + y) * im.w + px + x) * 3];
+          ++checked;
+          wrong += p[0] != colormap[3 * c] || p[1] != colormap[3 * c + 1] || p[2] != colormap[3 * c + 2];
+        }
+    };
+    // an empty cell without shadow shows its background, every other cell its tile on top
+    for (int row = 1; row <= 15; ++row)
+      for (int col = 2; col <= 25; ++col) {
+        const int i = gridw * row + col;
+        const int m = smap[levelbuff[i - gridw]] + smap[levelbuff[i - gridw - 1]] + smap[levelbuff[i - 1]];
+        if (levelbuff[i] || !m) compare(24 * col - 24, 24 * row, levelbuff[i] + 12 * randoms[i]);
+      }
+    compare(0, 0, 72);
+    compare(24 * 10 - 24, 0, 73);
+    compare(600, 384, 80);
+    EXPECT_GT(checked, 100000);
+    EXPECT_EQ(wrong, 0) << "level " << n;
+  }
+  EXPECT_EQ(run("render 200 '" + out + "' --levels '" + library + "'").status, 3);
+  EXPECT_EQ(run("render 999 '" + out + "' --levels '" + library + "'").status, 2);
+  EXPECT_EQ(run("render 1 '/nonexistent/dir/x.png' --levels '" + library + "'").status, 3);
+  EXPECT_EQ(run("render 1 --levels '" + library + "'").status, 2);
+}
+
+TEST(GroxtoolVerbs, ListAndShow) {
+  const std::string lib = copylibrary();
+  const int count = levelcount(lib);
+  const result l = run("list --levels '" + lib + "'");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), count + 1);
+  EXPECT_NE(l.out.find("0001   yes"), std::string::npos) << l.out;
+  // after an import level 2 is no longer solved
+  const result ex = run("export 2 --levels '" + lib + "'");
+  const std::string file = maketempdir() + "/two.txt";
+  ASSERT_TRUE(writefile(file, ex.out));
+  ASSERT_EQ(run("import 2 '" + file + "' --levels '" + lib + "'").status, 0);
+  EXPECT_NE(run("list --levels '" + lib + "'").out.find("0002   no\n"), std::string::npos);
+  const result s = run("show 1 --levels '" + lib + "'");
+  ASSERT_EQ(s.status, 0);
+  EXPECT_EQ(s.out.substr(0, 24), "level 0001, solved, best");
+  const result missing = run("show 200 --levels '" + lib + "'");
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find("holds no level 200"), std::string::npos);
+  EXPECT_EQ(run("list --levels '" + lib + ".none'").status, 3);
+  EXPECT_EQ(run("show x --levels '" + lib + "'").status, 2);
+}
+
+}  // namespace
