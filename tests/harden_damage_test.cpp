@@ -161,6 +161,11 @@ const damage cases[] = {
        }
        g.home = h;
      }},
+    {"home_unset", stops, "Cannot find HOME environment variable!",
+     [](gamerun& g, const std::string&) { g.env.push_back("HOME"); }},
+    {"user_unset", runs, nullptr, [](gamerun& g, const std::string&) { g.env.push_back("USER"); }},
+    {"display_missing", stops, "Cannot open display",
+     [](gamerun& g, const std::string&) { g.env.push_back("DISPLAY=:9999"); }},
     {"library_missing_first_start", stops, "failed to copy",
      [](gamerun& g, const std::string&) {
        g.home = maketempdir();
