@@ -23,7 +23,7 @@ inline std::string& home() {
 
 inline std::string local(const char* name) { return home() + "/.groxer/" + name; }
 
-// Makes the home once and fills the path globals as finddata would (again after filesreset).
+// Makes the home once, under $TMPDIR (run.sh gives each run its own and removes it) and fills the path globals as finddata would (again after filesreset).
 inline void setup() {
   if (home().empty()) {
     const char* base = getenv("TMPDIR");

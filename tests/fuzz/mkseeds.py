@@ -93,3 +93,7 @@ out("level", "chase", rec + bytes(21) + bytes([20, 4, 5, 5, 30, 3, 6, 6, 255, 0]
 # recorded games: a level, a start value of randcount2, then actions (action + 7 * hold)
 out("record", "chase", rec + bytes([5]) + bytes([4 + 7 * 11, 6 + 7 * 3, 3 + 7 * 11, 5 + 7 * 2, 1, 2, 0]))
 out("record", "level0", lvl0 + bytes([17]) + bytes((i * 37) % 84 for i in range(300)))
+
+# pictures to write and read back: width (2 bytes), height, then pixels
+out("ilbmround", "set", bytes([1, 63, 199]) + bytes(range(256)))
+out("ilbmround", "wide", bytes([2, 127, 9]) + bytes([7, 7, 7, 1, 2, 2, 3, 3, 3, 3]))

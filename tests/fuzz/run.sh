@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 secs=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(iff resource rc playername level record)
+[ ${#targets[@]} -gt 0 ] || targets=(iff ilbmround resource rc playername level record)
 build=${GROXER_FUZZ_BUILD:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DGROXER_FUZZ=ON -DSANITIZE=address,undefined \
@@ -16,6 +16,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DGROXER_FUZZ=ON -DSANITIZE=address,
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 mkdir -p "$build/crashes"
+# the targets write their files many times a second: keep them in memory where one can
+base=/tmp; [ -w /dev/shm ] && base=/dev/shm
+TMPDIR=$(mktemp -d "$base/groxfuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 status=0
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"
