@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the real game under a private Xvfb: the demo, the menu,
+# a game in progress and the level editor. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=${2:-$(cd "$(dirname "$0")" && pwd)/screenshots}
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+disp=:$((70 + RANDOM % 200))
+Xvfb "$disp" -screen 0 680x520x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$disp
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+mkdir -p "$work/home"
+# F4 starts level 14, a game with guards about
+HOME=$work/home USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" 14 >/dev/null 2>&1 &
+game=$!
+win=
+for _ in $(seq 100); do win=$(xdotool search --name '^X Groxer' 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.1; done
+[ -n "$win" ] || { echo "the game window did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+shot() { sleep "$2"; import -window "$win" "$out/$1.png"; echo "$out/$1.png"; }
+key() { xdotool key "$@"; }
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+# the demo of level 8, some way into its stored game
+for _ in 1 2 3 4 5 6 7 8; do key F8; sleep 0.2; done
+shot demo 12
+key space
+shot menu 0.5
+key F4
+sleep 0.5
+hold KP_Right 3 &
+shot game 2
+wait $!
+key Escape
+sleep 0.5
+key F3
+sleep 0.5
+key l
+shot editor 0.5
