@@ -1,0 +1,103 @@
+// What cmake --install puts in place for a person installing the game: the programs, the
+// default library, the manual pages, the desktop entry and its icons drawn from the hero.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "support/support.h"
+
+namespace {
+
+struct rgba {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+};
+
+// decodes an 8-bit RGBA PNG from f; false for anything else
+bool decode(FILE* f, rgba& im) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  const bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8;
+  if (ok) {
+    im.w = int(png_get_image_width(png, info));
+    im.h = int(png_get_image_height(png, info));
+    im.px.resize(size_t(im.w) * im.h * 4);
+    for (int y = 0; y < im.h; ++y) png_read_row(png, im.px.data() + size_t(y) * im.w * 4, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
+
+rgba readrgba(const std::string& path) {
+  rgba im;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return im;
+  if (!decode(f, im)) im = rgba{};
+  std::fclose(f);
+  return im;
+}
+
+TEST(Install, PutsEverythingAPlayerNeedsInPlace) {
+  const std::string prefix = maketempdir() + "/usr";
+  const std::string cmd = "cmake --install '" + std::string(GROXER_BUILD_DIR) + "' --prefix '" + prefix +
+                          "' >/dev/null 2>&1";
+  const int st = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  for (const char* f : {"bin/groxer", "bin/groxtool", "share/groxer/redbrick.lbm"})
+    EXPECT_TRUE(fileexists(prefix + "/" + f)) << f;
+  EXPECT_EQ(readfile(prefix + "/share/groxer/levels.gxl"), readfile(std::string(GROXER_BUILD_LIB) + "/levels.gxl"));
+
+  const std::string man6 = readfile(prefix + "/share/man/man6/groxer.6");
+  EXPECT_EQ(man6.rfind(".TH GROXER 6", 0), 0u);
+  EXPECT_EQ(man6.find('@'), std::string::npos) << "an unfilled placeholder";
+  const std::string man1 = readfile(prefix + "/share/man/man1/groxtool.1");
+  EXPECT_EQ(man1.rfind(".TH GROXTOOL 1", 0), 0u);
+  for (const char* verb : {"list", "show", "export", "import", "verify", "render", "replay"})
+    EXPECT_NE(man1.find(std::string(".B groxtool ") + verb), std::string::npos) << verb;
+
+  const std::string desktop = readfile(prefix + "/share/applications/groxer.desktop");
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=X Groxer\n", "\nExec=groxer\n",
+                           "\nIcon=groxer\n", "\nCategories=Game;ArcadeGame;\n"})
+    EXPECT_NE(desktop.find(line), std::string::npos) << line;
+
+  // the icons are the hero's climbing figure of the default pictures, scaled, transparent around
+  const std::string hero = std::string(GROXER_BUILD_LIB) + "/regularguy.lbm";
+  ASSERT_EQ(readiff(hero.c_str()), nullptr);
+  const int fig = 72, sx = 24 * (fig % 12), sy = 24 * (fig / 12);
+  for (int size : {48, 96}) {
+    const std::string path =
+        prefix + "/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/groxer.png";
+    const rgba im = readrgba(path);
+    ASSERT_EQ(im.w, size) << path;
+    ASSERT_EQ(im.h, size);
+    const int k = size / 24;
+    int wrong = 0, opaque = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const int c = picloc[(sy + y / k) * picw + sx + x / k];
+        const uint8_t* p = &im.px[(size_t(y) * size + x) * 4];
+        if (!c) {
+          wrong += p[3] != 0;
+          continue;
+        }
+        ++opaque;
+        wrong += p[3] != 255 || p[0] != colormap[3 * c] || p[1] != colormap[3 * c + 1] || p[2] != colormap[3 * c + 2];
+      }
+    EXPECT_EQ(wrong, 0) << path;
+    EXPECT_GT(opaque, size * size / 6) << "a figure, not an empty square";
+  }
+}
+
+}  // namespace
