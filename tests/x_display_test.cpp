@@ -100,6 +100,14 @@ class display : public ::testing::Test {
   }
 };
 
+TEST_F(display, selectionframevisiblebeforeanypalette) {
+  // the level editor outlines its tile slot in colour 1 and erases it in colour 0
+  drawbox(128, 450, 25, 1);
+  EXPECT_TRUE(allof(frame(), 128, 450, 26, 1, {255, 255, 255}));
+  drawbox(128, 450, 25, 0);
+  EXPECT_TRUE(allof(frame(), 128, 450, 26, 1, {0, 0, 0}));
+}
+
 TEST_F(display, windowhints) {
   const winfacts f = xfacts(win);
   EXPECT_EQ(f.title.rfind("X Groxer", 0), 0u) << f.title;

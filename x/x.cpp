@@ -194,6 +194,12 @@ void openx(int argc, char** argv) {
   XFillRectangle(dp, artmask, copygc, 0, 0, sheetw, sheeth);
   XFillRectangle(dp, bgframe, copygc, 0, 0, winw, winh);
   XFillRectangle(dp, storeage, copygc, 0, 0, 24, 24 * storeslots);
+  // until the graphics editor loads a palette, colour 0 is the cleared frame's pixel and every
+  // other index is white, so the level editor's selection frame shows on any visual
+  if (!mycolormap && xcolors == decltype(xcolors){}) {
+    xcolors.fill(WhitePixel(dp, screen));
+    xcolors[0] = 0;
+  }
 
   xinputopen();
 }
