@@ -40,11 +40,11 @@ bool parseargs(const char* name, const char* use, int argc, char** argv, size_t 
   return true;
 }
 
-// level number 1..256 from text, with a message naming the verb when it is not one
-int levelarg(const char* verbname, const char* text) {
+// level number lowest..256 from text, with a message naming the verb when it is not one
+int levelarg(const char* verbname, const char* text, int lowest = 1) {
   const int n = parselevel(text);
-  if (n < 1 || n > maxlevel) {
-    std::fprintf(stderr, "groxtool %s: \"%s\" is not a level number 1 to %d\n", verbname, text, maxlevel);
+  if (n < lowest || n > maxlevel) {
+    std::fprintf(stderr, "groxtool %s: \"%s\" is not a level number %d to %d\n", verbname, text, lowest, maxlevel);
     return -1;
   }
   return n;
@@ -107,16 +107,16 @@ int listverb(int argc, char** argv) {
 int showverb(int argc, char** argv) {
   args a;
   if (!parseargs("show", "N [--levels FILE]", argc, argv, 1, a)) return exitusage;
-  const int n = levelarg("show", a.words[0]);
+  const int n = levelarg("show", a.words[0], 0);  // 0: the built-in level
   if (n < 0) return exitusage;
   corereset();
   worldreset();
-  if (!useresourcefile(a.levels) || !loadarg("show", n)) return exitfail;
+  if ((n && !useresourcefile(a.levels)) || !loadarg("show", n)) return exitfail;
   int32_t best = 0;
   std::string holder;
-  const bool solved = bestof(n, best, holder);
+  const bool solved = n > 0 && bestof(n, best, holder);  // level 0 is built in, with its own game
   loadlevel(n);
-  std::printf("level %04d, %s", n, solved ? "solved" : "unsolved");
+  std::printf("level %04d, %s", n, n == 0 ? "built in" : solved ? "solved" : "unsolved");
   if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : holder.c_str());
   std::printf("\n+------------------------+\n");
   std::array<int, 16> count{};
@@ -142,11 +142,11 @@ int showverb(int argc, char** argv) {
 int exportverb(int argc, char** argv) {
   args a;
   if (!parseargs("export", "N [--levels FILE]", argc, argv, 1, a)) return exitusage;
-  const int n = levelarg("export", a.words[0]);
+  const int n = levelarg("export", a.words[0], 0);  // 0: the built-in level
   if (n < 0) return exitusage;
   corereset();
   worldreset();
-  if (!useresourcefile(a.levels) || !loadarg("export", n)) return exitfail;
+  if ((n && !useresourcefile(a.levels)) || !loadarg("export", n)) return exitfail;
   char name[16];
   std::snprintf(name, sizeof name, "level %04d", n);
   const std::string text = formatleveltext(levelbuff, name);
