@@ -147,7 +147,7 @@ int exportverb(int argc, char** argv) {
   corereset();
   worldreset();
   if ((n && !useresourcefile(a.levels)) || !loadarg("export", n)) return exitfail;
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "level %04d", n);
   const std::string text = formatleveltext(levelbuff, name);
   std::fwrite(text.data(), 1, text.size(), stdout);
