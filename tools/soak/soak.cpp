@@ -2,9 +2,11 @@
 // each, checking that nothing crashes and that memory does not grow; reports ticks per second.
 //   groxsoak [--ticks N] [levels.gxl]     (default: a million ticks, the build's library)
 // Won or lost attempts start the level again, as play does. Exit status 1 on a fault.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +30,15 @@ uint32_t next() {
   return uint32_t(xs >> 32);
 }
 
+// resident size, read without allocating (a sanitizer's quarantine would show every buffer)
 long rsskb() {
+  std::array<char, 128> text{};
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t n = read(fd, text.data(), text.size() - 1);
+  close(fd);
   long pages = 0, rss = 0;
-  if (FILE* f = fopen("/proc/self/statm", "r")) {
-    if (fscanf(f, "%ld %ld", &pages, &rss) != 2) rss = 0;
-    fclose(f);
-  }
+  if (n <= 0 || sscanf(text.data(), "%ld %ld", &pages, &rss) != 2) return 0;
   return rss * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
