@@ -52,7 +52,7 @@ void attempt() {
 }
 
 struct result {
-  long ticks = 0, wins = 0, losses = 0;
+  long ticks = 0, wins = 0, losses = 0, full = 0;
 };
 
 result soak(int level, long ticks) {
@@ -75,6 +75,7 @@ result soak(int level, long ticks) {
       (wonflag ? r.wins : r.losses)++;
       attempt();
     } else if (mpoint >= mend - 2) {
+      ++r.full;
       attempt();   // the recording is full: a long attempt starts over
     }
   }
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
     total += r.ticks;
     const long rss = rsskb();
     const size_t heap = heapbytes();
-    printf("level %3d: %ld ticks, %ld won, %ld lost, rss %ld kB, heap %zu bytes\n", n, r.ticks,
-           r.wins, r.losses, rss, heap);
+    printf("level %3d: %ld ticks, %ld won, %ld lost, %ld recordings filled, rss %ld kB, heap %zu bytes\n",
+           n, r.ticks, r.wins, r.losses, r.full, rss, heap);
     if (heap > heap0 || rss > rss0 + 256) grew = true;
   }
   const double secs =
