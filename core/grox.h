@@ -35,6 +35,7 @@ void killithread();
 void waittick();                         // blocks until the next tick and consumes it
 void corereset();                        // core globals back to their start values
 int startlevel(int argc, char** argv);   // ilevel from the command line: atoi of argv[1], else 1
+int askedforhelp(int argc, char** argv); // --help, -h or --version: prints it and answers 1
 void readplayername();                   // playername from USER, then "player.nam" (up to 16 bytes)
 void corestats();                        // prints ticks, frames and tick rate on stderr
 

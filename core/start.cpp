@@ -52,7 +52,30 @@ void printstatsifasked() {
 
 int startlevel(int argc, char** argv) { return argc > 1 && argv[1] ? atoi(argv[1]) : 1; }
 
+int askedforhelp(int argc, char** argv) {
+  if (argc < 2 || !argv[1]) return 0;
+  if (!strcmp(argv[1], "--version")) {
+    printf("X Groxer %s\n", GROXER_VERSION);
+    return 1;
+  }
+  if (strcmp(argv[1], "--help") && strcmp(argv[1], "-h")) return 0;
+  printf(
+      "usage: groxer [LEVEL]\n"
+      "  X Groxer, an arcade game of ladders, ropes and digging. LEVEL is the level\n"
+      "  that F4 starts (default 1; 0 is the built-in level).\n"
+      "environment:\n"
+      "  DISPLAY       the X display to open\n"
+      "  HOME          holds the player's files in ~/.groxer\n"
+      "  USER          the default player name\n"
+      "  GROXER_LIB    the library directory of default levels, pictures and sound server\n"
+      "  GROXER_SOUND  sound device for the sound server: an ALSA name such as default,\n"
+      "                or wav:PATH; unset or empty plays no sound\n"
+      "see groxer(6) for the keys.\n");
+  return 1;
+}
+
 int groxmain(int argc, char** argv) {
+  if (askedforhelp(argc, argv)) return 0;
   finddata();
   openx(argc, argv);
   init_sound();

@@ -34,6 +34,32 @@ TEST(startlevel, atoicases) {
   }
 }
 
+TEST(startlevel, helpandversionstopbeforeanything) {
+  // answered before any directory is made or display opened
+  const std::string home = maketempdir();
+  struct row {
+    const char* arg;
+    const char* says;
+  } rows[] = {{"--help", "GROXER_SOUND"}, {"-h", "usage: groxer [LEVEL]"},
+              {"--version", "X Groxer "}};
+  for (const auto& r : rows) {
+    const std::string cmd = "env -u DISPLAY HOME=" + home + " " GROXER_BIN " " + r.arg;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << r.arg;
+    EXPECT_NE(out.find(r.says), std::string::npos) << r.arg << ": " << out;
+  }
+  struct stat st;
+  EXPECT_NE(stat((home + "/.groxer").c_str(), &st), 0);
+  // a level number is still a level number
+  char* argv[] = {const_cast<char*>("groxer"), const_cast<char*>("-2"), nullptr};
+  EXPECT_EQ(askedforhelp(2, argv), 0);
+}
+
 struct playerfile : ::testing::Test {
   std::string home;
   void SetUp() override {
