@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr unsigned kpup = 0xFF97, kpright = 0xFF98;   // default movement keys
 constexpr unsigned kright = 0xFF53, kl = 0x6C, kw = 0x77, ksa = 0x61, kss = 0x73, ksz = 0x7A;
 constexpr long nolimit = -1;
 
@@ -135,6 +136,19 @@ void writelevel(gamerun& g) {
   tap(g, kw);
 }
 
+// Passing level 1 stores the game as its best (the resource file), then the tally waits.
+void passlevel(gamerun& g) {
+  tap(g, ksf4);
+  g.keydown(kpright);
+  g.frames(30);
+  g.keydown(kpup);
+  g.frames(30);
+  g.keyup(kpup);
+  g.keyup(kpright);
+  g.frames(10);
+  tap(g, ksspace);
+}
+
 // The graphics editor saves the background set (Shift-S).
 void savepicture(gamerun& g) {
   tap(g, ksf2);
@@ -163,6 +177,7 @@ void capture(gamerun& g) { tap(g, ksprint); }
 
 const writer writers[] = {
     {"resource file", ".groxer/levels.gxl", {nolimit, 0, 1, 8, 100, 380}, writelevel},
+    {"best score", ".groxer/levels.gxl", {nolimit, 0, 1, 30, 200}, passlevel},
     {"picture", ".groxer/redbrick.lbm", {nolimit, 0, 1, 817, 2000}, savepicture},
     {"rc file", ".groxer/groxrc", {nolimit, 0, 1, 100, 150}, remap},
     {"player name", ".groxer/player.nam", {nolimit, 0, 1, 15}, newname},
