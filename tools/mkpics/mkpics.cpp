@@ -202,32 +202,6 @@ std::array<uint8_t, 180> readlevel(const std::string& path) {
   return rec;
 }
 
-void be32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
-
-// A resource file holding level 1 (resource 0) and no movie (resource 1 absent).
-int writelevels(const std::string& src, const std::string& dst) {
-  std::array<uint8_t, 180> rec = readlevel(src);
-  std::vector<uint8_t> out = {'G', 'R', 'O', 'X'};
-  be32(out, 2);
-  be32(out, 8 + 16);
-  be32(out, 180);
-  be32(out, 0);
-  be32(out, 0);
-  out.insert(out.end(), rec.begin(), rec.end());
-  std::string tmp = dst + ".new";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) die("cannot create " + tmp);
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), dst.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    die("cannot write " + dst);
-  }
-  return 0;
-}
-
 // ---- previews (PPM, for looking at the art while drawing it) ------------------------------
 
 void rgbof(int set, int c, uint8_t* rgb) {
@@ -345,7 +319,6 @@ static void drawall(const std::string& art) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--levels") == 0) return writelevels(argv[2], argv[3]);
   if (argc == 5 && std::strcmp(argv[1], "--preview") == 0) {
     drawall(argv[2]);
     previewsets(std::string(argv[4]) + "sets.ppm");
@@ -355,7 +328,6 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: mkpics ARTDIR OUTDIR        draw the four picture sets into OUTDIR\n"
-                 "       mkpics --levels LEVEL OUT   pack a level text into a resource file\n"
                  "       mkpics --preview ARTDIR LEVEL PREFIX   write PPM previews\n");
     return 2;
   }
