@@ -85,6 +85,10 @@ def table(name):
 lvl0, mov0 = table("demolevel0"), table("demomovie0")
 assert len(lvl0) == 180 and len(mov0) == 297, (len(lvl0), len(mov0))
 out("level", "level0", lvl0 + mov0)
+# records as long as replay reads, and longer: one tick per run up to the end
+longrec = mov0[:21] + bytes(b for i in range(2047) for b in (1, 1 + i % 6))
+out("level", "level0long", lvl0 + longrec)
+out("level", "level0toolong", lvl0 + longrec + bytes([9, 3] * 60))
 # a hero and an enemy on a floor, digging both ways
 rows = ["0" * 24] * 13 + ["9000800" + "0" * 17, "1" * 24]
 rec = bytes(int(r[i], 16) << 4 | int(r[i + 1], 16) for r in rows for i in range(0, 24, 2))
