@@ -289,14 +289,7 @@ void mode5() {
   if (checkdown(ksescape) || wonflag) {
     fadeout();
     endplay();
-    fadeout();
-    restoresprites();
-    levelbuff = editlevel;
-    paintedit();
-    fadein();
-    mode = mode4;
-    etime = 0;
-    erepaint = 0;
+    toedit();
     return;
   }
   if (lostflag || checkdown(ksk)) {

@@ -1,5 +1,6 @@
 // IFF ILBM reader and writer: packing, round trips and damaged or unusual pictures.
 #include "files/files.h"
+#include "files_testlib.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +32,12 @@ extern "C" ssize_t shimread(int fd, void* buf, size_t n) {
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
 
 struct tmpdir {
   std::string path = maketempdir();
   std::string at(const std::string& name) const { return path + "/" + name; }
 };
 
-void putfile(const std::string& p, const bytes& b) {
-  ASSERT_TRUE(writefile(p, std::string(b.begin(), b.end()))) << p;
-}
-bytes getfile(const std::string& p) {
-  const std::string s = readfile(p);
-  return bytes(s.begin(), s.end());
-}
-
-std::vector<std::string> listdir(const std::string& p) {
-  std::vector<std::string> names;
-  DIR* d = opendir(p.c_str());
-  while (dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
 
 uint32_t be32at(const bytes& b, size_t o) {
   return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3];

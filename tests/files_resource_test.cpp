@@ -1,6 +1,7 @@
 // Resource file: reading, replacing, growing and deleting resources, refused files, and
 // writes made to fail at every step.
 #include "files/files.h"
+#include "files_testlib.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -84,25 +85,8 @@ extern "C" int shimrename(const char* a, const char* b) {
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
 
 
-void putfile(const std::string& p, const bytes& b) {
-  ASSERT_TRUE(writefile(p, std::string(b.begin(), b.end()))) << p;
-}
-bytes getfile(const std::string& p) {
-  const std::string s = readfile(p);
-  return bytes(s.begin(), s.end());
-}
-
-std::vector<std::string> listdir(const std::string& p) {
-  std::vector<std::string> names;
-  DIR* d = opendir(p.c_str());
-  while (dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
 
 void add32(bytes& b, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
