@@ -1,7 +1,4 @@
 // The attract demo and the main menu: both only dispatch their keys.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -58,20 +55,13 @@ void leveleditor() {
 // Writes the 16 bytes of the name to a new file beside the old one and only then puts it in
 // its place, so a failed write leaves the old name file as it was. Failures are not reported.
 void saveplayername() {
-  char path[256], part[272];
+  char path[256];
   const int n = std::snprintf(path, sizeof path, "%s/%s/player.nam", localname.data(),
                               localdirname.data());
   if (n < 0 || n >= static_cast<int>(sizeof path)) return;
-  std::snprintf(part, sizeof part, "%s.new", path);
-  const int fd = open(part, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return;
   std::array<uint8_t, 16> bytes;
   for (int i = 0; i < 16; i++) bytes[i] = static_cast<uint8_t>(playername[i]);
-  bool ok = fchmod(fd, 0600) == 0;
-  ok = ok && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(part, path) != 0) unlink(part);
+  writewhole(path, bytes.data(), static_cast<int>(bytes.size()), 0600);  // failures go unreported
 }
 
 }  // namespace

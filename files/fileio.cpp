@@ -1,10 +1,12 @@
 // Whole reads and writes and complete-or-nothing replacement of files.
 #include "files/fileslocal.h"
+#include "files/files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,4 +83,16 @@ void tempdrop(tempout& t) {
   t.fd = -1;
   if (t.name[0]) unlink(t.name.data());
   t.name[0] = 0;
+}
+
+int writewhole(const char* path, const uint8_t* data, int len, unsigned mode) {
+  if (len < 0) return -1;
+  tempout t;
+  if (tempopen(t, path, mode_t(mode)) != 0) return -1;
+  // the umask may have narrowed the mode; private files stay exactly as asked
+  if (fchmod(t.fd, mode_t(mode)) != 0 || writeall(t.fd, data, size_t(len)) != 0) {
+    tempdrop(t);
+    return -1;
+  }
+  return tempcommit(t);
 }

@@ -95,6 +95,9 @@ void remslash(char* path);           // removes every trailing "/"
 const char* getgfx(int set);
 // Joins parts with "/" into dst (256 bytes); 0 (and dst "") when the result would not fit.
 int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
+// Writes a whole file beside path and renames it into place: 0 done; -1 failed, and then
+// any old file at path is as it was. The file gets exactly the given mode.
+int writewhole(const char* path, const uint8_t* data, int len, unsigned mode);
 // Tests: sets the rc keys and picture names to their defaults, forgets the paths, and clears
 // the reader's palette and the sets' palettes and slots (their pixel buffers stay).
 void filesreset();
