@@ -21,7 +21,7 @@ cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OF
   -DCMAKE_INSTALL_PREFIX="$work/prefix" >/dev/null
 cmake --build "$work/build" -j"$(nproc)" >/dev/null
 cmake --install "$work/build" >/dev/null
-g++ -O2 -std=c++20 -Wall -Wextra bench/probe.cpp -o "$work/probe" -lX11 -lXtst
+g++ -O2 -std=c++20 -Wall -Wextra x/bench/probe.cpp -o "$work/probe" -lX11 -lXtst
 
 fifo="$work/displayfd"
 mkfifo "$fifo"

@@ -1,5 +1,5 @@
-// Test support: private Xvfb, temporary directories, XTest input, capture and game processes.
-#include "support.h"
+// Test support, X side: private Xvfb, temporary directories, XTest input, capture, game processes.
+#include "support/support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
