@@ -8,11 +8,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+passed=0
+# runs one build's suite and counts its tests for the closing line
+suite() {
+  local log
+  log=$(mktemp)
+  (cd "$1" && ctest --output-on-failure -j"$jobs") | tee "$log"
+  passed=$((passed + $(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)))
+  rm -f "$log"
+}
 tools/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
-[ "${1:-}" = --quick ] && exit 0
+suite build
+if [ "${1:-}" = --quick ]; then
+  echo "tests: $passed passed, 0 failed"
+  exit 0
+fi
 
 echo "== soak: a million ticks of random input on every default level"
 build/tools/soak/groxsoak --ticks 1000000
@@ -21,7 +33,7 @@ echo "== the whole suite under AddressSanitizer and UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DSANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
+ASAN_OPTIONS=detect_leaks=1 suite build-asan
 ASAN_OPTIONS=detect_leaks=1 build-asan/tools/soak/groxsoak --ticks 1000000
 
 echo "== the frame loop and its timer thread under ThreadSanitizer"
@@ -37,3 +49,4 @@ if [ "$secs" -gt 0 ]; then
   echo "== fuzzing each input for ${secs}s"
   tests/fuzz/run.sh "$secs"
 fi
+echo "tests: $passed passed, 0 failed"
