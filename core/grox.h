@@ -27,6 +27,7 @@ extern std::array<char, 1024> temp;      // shared text scratch
 
 int groxmain(int argc, char** argv);     // the whole program
 int iterate();                           // one frame; 1 for Alt-X
+void copyframe();                        // marks (or the whole frame) and text bands to the window
 // The game step of a frame while playing, with the status line: movement, dodiggings,
 // dectime, maketext when mtflag asks, fixtext. Headless harnesses run it tick by tick.
 void playtick();

@@ -111,6 +111,25 @@ void playtick() {
   fixtext();
 }
 
+void copyframe() {
+  if (needwhole) {
+    markpoint = 0;
+    needwhole = 0;
+    copyup();
+  } else {
+    domarks();
+    if (needtoptext) {
+      needtoptext = 0;
+      copyupxysize(textbandx, toptexty, textbandw, textbandh);
+    }
+    if (needbottomtext) {
+      needbottomtext = 0;
+      copyupxysize(textbandx, bottomtexty, textbandw, textbandh);
+    }
+  }
+  xsync();
+}
+
 int iterate() {
   waittick();
   randcount2++;
@@ -143,22 +162,7 @@ int iterate() {
   storesprites();
   drawsprites();
 
-  if (needwhole) {
-    markpoint = 0;
-    needwhole = 0;
-    copyup();
-  } else {
-    domarks();
-    if (needtoptext) {
-      needtoptext = 0;
-      copyupxysize(textbandx, toptexty, textbandw, textbandh);
-    }
-    if (needbottomtext) {
-      needbottomtext = 0;
-      copyupxysize(textbandx, bottomtexty, textbandw, textbandh);
-    }
-  }
-  xsync();
+  copyframe();
 
   if (mode) mode();
 

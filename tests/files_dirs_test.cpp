@@ -36,21 +36,6 @@ struct tmpdir {
 void putfile(const std::string& p, const std::string& s) { ASSERT_TRUE(writefile(p, s)) << p; }
 std::string getfile(const std::string& p) { return fileexists(p) ? readfile(p) : "<missing>"; }
 
-int modeof(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-std::vector<std::string> listdir(const std::string& p) {
-  std::vector<std::string> names;
-  DIR* d = opendir(p.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
-
 const std::string defaultrc =
     "background=redbrick.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=spiralthing.lbm\n"
     "upkey=ff97\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ff9a\n";
@@ -115,8 +100,8 @@ TEST_F(dirs, firststart) {
                    "No " + local + "/levels.gxl, setting one up...\n"
                    "Trying to copy " + lib + "/levels.gxl......copied.\n"
                    "No " + local + "/groxrc, setting one up...\n");
-  EXPECT_EQ(modeof(local), 040700 & 07777);
-  EXPECT_EQ(modeof(local + "/levels.gxl"), 0600);
+  EXPECT_EQ(filemode(local), 040700 & 07777);
+  EXPECT_EQ(filemode(local + "/levels.gxl"), 0600);
   EXPECT_EQ(getfile(local + "/levels.gxl"), grox + "default levels");
   EXPECT_EQ(getfile(local + "/groxrc"), defaultrc);
   EXPECT_EQ(listdir(local).size(), 2u);   // the pictures stay in the library
@@ -294,7 +279,7 @@ TEST_F(rc, writtenfilereadsback) {
             "upkey=77\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ffff\n");
   const mode_t mask = umask(0);
   umask(mask);
-  EXPECT_EQ(modeof(p.data()), int(0666 & ~mask));
+  EXPECT_EQ(filemode(p.data()), int(0666 & ~mask));
   filesreset();
   uselocal(t);
   getconfig();
@@ -340,7 +325,7 @@ TEST(dupfile, codes) {
   putfile(t.at("a"), std::string(5000, 'z'));
   EXPECT_EQ(dupfile(t.at("a").c_str(), t.at("b").c_str()), 0);
   EXPECT_EQ(getfile(t.at("b")), std::string(5000, 'z'));
-  EXPECT_EQ(modeof(t.at("b")), 0600);
+  EXPECT_EQ(filemode(t.at("b")), 0600);
   EXPECT_EQ(dupfile(t.at("none").c_str(), t.at("c").c_str()), -1);
   EXPECT_EQ(dupfile(t.at("a").c_str(), t.at("nodir/c").c_str()), -2);
   // a copy that falls short leaves no partial file

@@ -2,7 +2,6 @@
 #ifndef GROX_FILES_TESTLIB_H
 #define GROX_FILES_TESTLIB_H
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,17 +19,6 @@ inline void putfile(const std::string& p, const bytes& b) {
 inline bytes getfile(const std::string& p) {
   const std::string s = readfile(p);
   return bytes(s.begin(), s.end());
-}
-
-// names in a directory, without . and ..
-inline std::vector<std::string> listdir(const std::string& p) {
-  std::vector<std::string> names;
-  DIR* d = opendir(p.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d))
-    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-  closedir(d);
-  return names;
 }
 
 #endif

@@ -18,22 +18,12 @@ namespace {
 
 const std::string tool = std::string(GROXER_BUILD_DIR) + "/tools/groxtool/groxtool";
 
-struct result {
-  int status = -1;
-  std::string out, err;
-};
+using result = shellresult;
 
 // runs groxtool with the arguments (already quoted for the shell) and HOME set to home
 result run(const std::string& args, const std::string& home = "") {
-  const std::string dir = maketempdir();
-  const std::string cmd = "cd '" + dir + "' && " + (home.empty() ? "" : "HOME='" + home + "' ") +
-                          "'" + tool + "' " + args + " >out.txt 2>err.txt";
-  result r;
-  const int st = std::system(cmd.c_str());
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = readfile(dir + "/out.txt");
-  r.err = readfile(dir + "/err.txt");
-  return r;
+  return runshell((home.empty() ? "" : "HOME='" + home + "' ") + "'" + tool + "' " + args,
+                  maketempdir());
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -20,22 +20,12 @@ namespace {
 const std::string tool = std::string(GROXER_BUILD_DIR) + "/tools/groxtool/groxtool";
 const std::string library = std::string(GROXER_BUILD_LIB) + "/levels.gxl";
 
-struct result {
-  int status = -1;
-  std::string out, err;
-};
+using result = shellresult;
 
 // groxtool with the arguments (quoted for the shell), HOME an empty directory of its own
 result run(const std::string& args) {
   const std::string dir = maketempdir();
-  const std::string cmd = "cd '" + dir + "' && env -u GROXER_LIB HOME='" + dir + "' '" + tool + "' " + args +
-                          " >out.txt 2>err.txt";
-  result r;
-  const int st = std::system(cmd.c_str());
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = readfile(dir + "/out.txt");
-  r.err = readfile(dir + "/err.txt");
-  return r;
+  return runshell("env -u GROXER_LIB HOME='" + dir + "' '" + tool + "' " + args, dir);
 }
 
 // a private copy of the default library

@@ -45,18 +45,6 @@ std::vector<uint8_t> offscreen() {
   return f;
 }
 
-// the copy to the window at the end of a frame
-void copymarks() {
-  if (needwhole) {
-    markpoint = 0;
-    needwhole = 0;
-    copyup();
-  } else {
-    domarks();
-  }
-  xsync();
-}
-
 class frame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -67,10 +55,7 @@ class frame : public ::testing::Test {
     buildsets();
   }
   void SetUp() override {
-    corereset();
-    filesreset();
-    xreset();
-    worldreset();
+    resetrules();
     playing = 1;
     clevel = 0;
     recording = 0;
@@ -118,14 +103,14 @@ TEST_F(frame, OverlappingSpritesComeOffExactly) {
     }
     storesprites();
     drawsprites();
-    copymarks();
+    copyframe();
     const std::vector<uint8_t> shown = offscreen();
     ASSERT_EQ(xgrab(win), shown) << "frame " << f;
     if (shown != level) overlapped = true;
   }
   EXPECT_TRUE(overlapped);
   restoresprites();
-  copymarks();
+  copyframe();
   EXPECT_EQ(offscreen(), level);
   EXPECT_EQ(xgrab(win), level);
 }
@@ -139,7 +124,7 @@ TEST_F(frame, ReplayedDemoReachesTheWindowThroughTheMarks) {
     changesprites();
     storesprites();
     drawsprites();
-    copymarks();
+    copyframe();
     if (f % 50 == 0 || f == 699) {
       ASSERT_EQ(xgrab(win), offscreen()) << "frame " << f;
     }

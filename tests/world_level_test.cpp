@@ -17,10 +17,7 @@ constexpr int at(int row, int col) { return gridw * row + col; }
 
 struct world : testing::Test {
   void SetUp() override {
-    corereset();
-    filesreset();
-    xreset();
-    worldreset();
+    resetrules();
   }
   // a resource file of its own holding the given records (resource r = records[r])
   void resourcefile(const std::vector<std::string>& records) {

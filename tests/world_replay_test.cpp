@@ -15,10 +15,7 @@ namespace {
 
 struct replay : testing::Test {
   void SetUp() override {
-    corereset();
-    filesreset();
-    xreset();
-    worldreset();
+    resetrules();
     playing = 1;
   }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/support.h"
 #include "core/grox.h"
 #include "files/files.h"
 #include "world/world.h"
@@ -39,10 +40,7 @@ constexpr int yof(int row) { return 24 * row + 36; }
 
 struct rules : testing::Test {
   void SetUp() override {
-    corereset();
-    filesreset();
-    xreset();
-    worldreset();
+    resetrules();
     playing = 1;
     clevel = 1;  // no resource file: no stored movie, nothing replays by itself
     recording = 0;

@@ -44,6 +44,19 @@ std::string readfile(const std::string& path);
 bool writefile(const std::string& path, const std::string& data, int mode = 0644);
 bool fileexists(const std::string& path);
 int filemode(const std::string& path);          // permission bits, -1 when missing
+std::vector<std::string> listdir(const std::string& path);  // names without . and ..
+
+// Runs a shell command in dir with standard output and error captured to files there.
+struct shellresult {
+  int status;         // exit status, -1 when it did not exit
+  std::string out, err;
+};
+shellresult runshell(const std::string& cmd, const std::string& dir);
+
+// ---- module state ------------------------------------------------------------------------
+
+// Core, files, input and world back to their start values, for a clean case.
+void resetrules();
 
 // ---- XTest input and window queries (on the support's own connection to the Xvfb) --------
 
