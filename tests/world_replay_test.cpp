@@ -2,7 +2,10 @@
 // here, stored in a resource file and replayed from it, repeats every tick.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/grox.h"
@@ -140,6 +143,91 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
   }
   ASSERT_EQ(replayed.size(), played.size());
   for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(replayed[i], played[i]) << "tick " << i + 1;
+}
+
+// the built-in demo replaying, n frames in
+bool demoat(int n) {
+  clevel = 0;
+  recording = 0;
+  if (loadlevel(0) != 1) return false;
+  initplay();
+  for (int t = 0; t < n; ++t) frame();
+  return true;
+}
+
+// A state saved in the middle of the demo and put back over a world that has since been reset
+// plays the same ticks again: hero, enemies, holes, gold, and the movie's own position.
+TEST_F(replay, SavedStatePlaysTheSameTicksAgain) {
+  ASSERT_TRUE(demoat(2400));
+  worldstate saved;
+  saveworld(saved);
+  std::vector<std::string> first;
+  int digs = 0, released = 0;
+  for (int t = 0; t < 800; ++t) {
+    frame();
+    first.push_back(digest());
+    digs += (entities[0].flags & hdigging) != 0;
+    released += numenemies == 4;
+  }
+  ASSERT_GT(digs, 0);      // the stretch digs holes
+  ASSERT_GT(released, 0);  // and lets the hidden enemy out
+  ASSERT_NE(first.front(), first.back());
+
+  worldreset();
+  ASSERT_TRUE(demoat(40));  // a fresh attempt, a few ticks in, to be overwritten
+  restoreworld(saved);
+  for (size_t t = 0; t < first.size(); ++t) {
+    frame();
+    ASSERT_EQ(digest(), first[t]) << "tick " << t + 1 << " after the restore";
+  }
+}
+
+// one value of the world: reads it as a number and changes it
+struct part {
+  std::string name;
+  std::function<long()> read;
+  std::function<void()> change;
+};
+template <class T>
+part of(const std::string& name, T& v) {
+  if constexpr (std::is_pointer_v<T>)
+    return {name, [&v] { return long(reinterpret_cast<intptr_t>(v)); }, [&v] { v = v ? nullptr : reinterpret_cast<T>(&v); }};
+  else
+    return {name, [&v] { return long(v); }, [&v] { v = T(v + 1); }};
+}
+
+// Every part of play that a restore must take back, one representative value of each table.
+TEST_F(replay, RestoreTakesBackEveryPartOfPlay) {
+  ASSERT_TRUE(demoat(300));
+  const std::vector<part> parts = {
+      of("levelbuff", levelbuff[100]), of("levelback", levelback[101]), of("movings", movings[102]),
+      of("seed", seed), of("entity x", entities[1].x), of("entity flags", entities[0].flags),
+      of("entity sprite", entities[2].spr), of("entity hole", entities[1].hole), of("entity step", entities[3].step),
+      of("numenemies", numenemies), of("sprite figure", spritelist[3].figure), of("mark", marks[5].x),
+      of("markpoint", markpoint), of("flashat", flashat), of("flashsprite", flashsprite), of("flashx", flashx),
+      of("flashtimer", flashtimer), of("movie", movie[100]), of("mpoint", mpoint), of("mend", mend),
+      of("moviebytes", moviebytes), of("recording", recording), of("randcount", randcount),
+      of("bestscore", bestscore), of("bestname", bestname[2]), of("freezing", freezing), of("wonflag", wonflag),
+      of("lostflag", lostflag), of("playflags", playflags), of("score", score), of("time1", time1),
+      of("time2", time2), of("mtflag", mtflag), of("numgold", numgold), of("hiddens", hiddens[1]),
+      of("hiddennum", hiddennum), of("heroon", heroon), of("tickaction", tickaction),
+      of("digging timer", diggings[4].timer), of("digging cell", diggings[2].cell), of("digsound", digsound),
+      of("fallsound", fallsound), of("enterable", enterableo[7]), of("cantascend", cantascend[3]),
+      of("cantdescend", cantdescend[4]), of("stable", stable[5]), of("upgoal", upgoal[6]),
+      of("downgoal", downgoal[7]), of("aboveplayer", aboveplayer), of("belowplayer", belowplayer),
+      of("herocol", herocol), of("herorow", herorow), of("calced", calced), of("aboveenemy", aboveenemy),
+      of("belowenemy", belowenemy), of("mask", mask), of("bestdist", bestdist), of("bestdir", bestdir),
+      of("thisdir", thisdir), of("rotnum", rotnum),
+  };
+  for (const part& p : parts) {
+    worldstate s;
+    saveworld(s);
+    const long before = p.read();
+    p.change();
+    ASSERT_NE(p.read(), before) << p.name;
+    restoreworld(s);
+    EXPECT_EQ(p.read(), before) << p.name << " is not taken back";
+  }
 }
 
 }  // namespace

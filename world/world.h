@@ -221,6 +221,44 @@ void doenemies();              // by movement after doplayer: the enemies due in
 void killenemy(entity* e);     // by dodiggings when a hole closes over it; it returns later
 void createhidden(int cell);   // by newdig: the treasure enemy, trapped in the brick being dug
 
+// ---- the whole state of play ----------------------------------------------------------
+
+// Every global of the world that play changes: grids, entities, sprites and marks, the flash,
+// the movie and its position, holes, the enemies' schedule, counters and route tables. Not in
+// it: the tables maketables fixes for the process (randoms, smap, the pixel-to-cell tables).
+struct worldstate {
+  grid levelbuff, levelback, movings;
+  int seed;
+  std::array<entity, 8> entities;
+  int numenemies;
+  std::array<sprite, 16> spritelist;
+  std::array<markpair, 64> marks;
+  int markpoint;
+  uint8_t* flashat;
+  sprite* flashsprite;
+  int flashx, flashy, flashtimer;
+  std::array<uint8_t, moviesize> movie;
+  uint8_t* mpoint;
+  uint8_t* mend;
+  int moviebytes;
+  uint8_t recording, randcount, freezing, wonflag, lostflag, mtflag, heroon;
+  int32_t bestscore;
+  std::array<char, 20> bestname;
+  int playflags;
+  int32_t score;
+  int time1, time2, numgold, hiddennum, tickaction;
+  std::array<int, 3> hiddens;
+  std::array<digging, 20> diggings;
+  int digsound, fallsound;
+  std::array<int, 26> enterableo;
+  std::array<int, 24> cantascend, cantdescend, stable, upgoal, downgoal;
+  int aboveplayer, belowplayer, herocol, herorow, calced, aboveenemy, belowenemy, mask, bestdist, bestdir,
+      thisdir;
+  int rotnum;
+};
+void saveworld(worldstate& s);           // copies the whole state of play into s
+void restoreworld(const worldstate& s);  // makes the world exactly what it was when s was saved
+
 // Sets every global of the world to its start-up value (tests start each case with it).
 void worldreset();
 

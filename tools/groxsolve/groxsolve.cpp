@@ -16,56 +16,6 @@
 
 namespace {
 
-// Everything of the world that changes during play. The world's pointers point into its own
-// fixed arrays, so a copy of the tables is a complete copy of the game.
-struct snapshot {
-  grid levelbuff, levelback, movings;
-  std::array<entity, 8> entities;
-  int numenemies;
-  std::array<sprite, 16> spritelist;
-  int markpoint;
-  uint8_t* flashat;
-  sprite* flashsprite;
-  int flashx, flashy, flashtimer;
-  uint8_t randcount, freezing, wonflag, lostflag, mtflag;
-  int playflags, time1, time2, numgold, hiddennum, tickaction, digsound, fallsound, rotnum;
-  int32_t score;
-  std::array<int, 3> hiddens;
-  std::array<digging, 20> diggings;
-  std::array<int, 26> enterableo;
-  std::array<int, 24> cantascend, cantdescend, stable, upgoal, downgoal;
-  int aboveplayer, belowplayer, herocol, herorow, calced, aboveenemy, belowenemy, mask, bestdist, bestdir,
-      thisdir;
-};
-
-void save(snapshot& s) {
-  s.levelbuff = levelbuff; s.levelback = levelback; s.movings = movings;
-  s.entities = entities; s.numenemies = numenemies; s.spritelist = spritelist; s.markpoint = markpoint;
-  s.flashat = flashat; s.flashsprite = flashsprite; s.flashx = flashx; s.flashy = flashy; s.flashtimer = flashtimer;
-  s.randcount = randcount; s.freezing = freezing; s.wonflag = wonflag; s.lostflag = lostflag; s.mtflag = mtflag;
-  s.playflags = playflags; s.time1 = time1; s.time2 = time2; s.numgold = numgold; s.hiddennum = hiddennum;
-  s.tickaction = tickaction; s.digsound = digsound; s.fallsound = fallsound; s.rotnum = rotnum;
-  s.score = score; s.hiddens = hiddens; s.diggings = diggings; s.enterableo = enterableo;
-  s.cantascend = cantascend; s.cantdescend = cantdescend; s.stable = stable; s.upgoal = upgoal; s.downgoal = downgoal;
-  s.aboveplayer = aboveplayer; s.belowplayer = belowplayer; s.herocol = herocol; s.herorow = herorow;
-  s.calced = calced; s.aboveenemy = aboveenemy; s.belowenemy = belowenemy; s.mask = mask;
-  s.bestdist = bestdist; s.bestdir = bestdir; s.thisdir = thisdir;
-}
-
-void load(const snapshot& s) {
-  levelbuff = s.levelbuff; levelback = s.levelback; movings = s.movings;
-  entities = s.entities; numenemies = s.numenemies; spritelist = s.spritelist; markpoint = s.markpoint;
-  flashat = s.flashat; flashsprite = s.flashsprite; flashx = s.flashx; flashy = s.flashy; flashtimer = s.flashtimer;
-  randcount = s.randcount; freezing = s.freezing; wonflag = s.wonflag; lostflag = s.lostflag; mtflag = s.mtflag;
-  playflags = s.playflags; time1 = s.time1; time2 = s.time2; numgold = s.numgold; hiddennum = s.hiddennum;
-  tickaction = s.tickaction; digsound = s.digsound; fallsound = s.fallsound; rotnum = s.rotnum;
-  score = s.score; hiddens = s.hiddens; diggings = s.diggings; enterableo = s.enterableo;
-  cantascend = s.cantascend; cantdescend = s.cantdescend; stable = s.stable; upgoal = s.upgoal; downgoal = s.downgoal;
-  aboveplayer = s.aboveplayer; belowplayer = s.belowplayer; herocol = s.herocol; herorow = s.herorow;
-  calced = s.calced; aboveenemy = s.aboveenemy; belowenemy = s.belowenemy; mask = s.mask;
-  bestdist = s.bestdist; bestdir = s.bestdir; thisdir = s.thisdir;
-}
-
 bool inset(int set, uint8_t c) { return (bits[c & 15] & set) != 0; }
 bool aligned() { return centerx[entities[0].x] == 0 && centery[entities[0].y] == 0; }
 int herocell() { return ycomp2[entities[0].y] + xcomp[entities[0].x]; }
@@ -253,7 +203,7 @@ uint64_t key() {
 struct cand {
   int node;
   long rank;
-  snapshot s;
+  worldstate s;
 };
 
 }  // namespace
@@ -305,17 +255,20 @@ int main(int argc, char** argv) {
     if (tries == 0 && !checkreach(argv[1])) return 4;
     nodes.clear();
     nodes.push_back({-1, {}, 0});
-    std::vector<cand> frontier(1);
+    // a state is large, so the candidates stay where they were made and only their order is sorted
+    std::vector<cand> frontier(1), next;
+    std::vector<int> order;
     frontier[0].node = 0;
-    save(frontier[0].s);
+    saveworld(frontier[0].s);
     std::unordered_set<uint64_t> seen;
     int won = -1;
     for (int depth = 0; depth < 1500 && !frontier.empty() && won < 0; ++depth) {
-      std::vector<cand> next;
+      next.clear();
+      next.reserve(frontier.size() * 7);
       for (const cand& c : frontier) {
         for (int m = 1; m <= 7 && won < 0; ++m) {
           if (m == 7 && depth == 0) continue;  // play starts with a move
-          load(c.s);
+          restoreworld(c.s);
           node nd{c.node, {}, nodes[c.node].ticks};
           if (!move(m, nd.runs, nd.ticks)) continue;
           if (nd.ticks > 30000) continue;
@@ -328,22 +281,23 @@ int main(int argc, char** argv) {
           }
           const int dist = distance();
           if (dist < 0) continue;  // gold left behind for good: a dead end
-          cand n;
+          cand& n = next.emplace_back();
           n.node = int(nodes.size()) - 1;
           n.rank = long(numgold) * 4000 + dist * 16 + nodes.back().ticks / 48;
-          save(n.s);
-          next.push_back(std::move(n));
+          saveworld(n.s);
         }
         if (won >= 0) break;
       }
-      std::sort(next.begin(), next.end(), [](const cand& a, const cand& b) { return a.rank < b.rank; });
+      order.resize(next.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+      std::stable_sort(order.begin(), order.end(), [&next](int a, int b) { return next[a].rank < next[b].rank; });
       if (std::getenv("GROXSOLVE_TRACE") && !next.empty()) {  // the search's progress, for level makers
-        load(next[0].s);
+        restoreworld(next[order[0]].s);
         std::fprintf(stderr, "depth %d: %zu states, best rank %ld, gold %d, hero row %d column %d\n", depth,
-                     next.size(), next[0].rank, numgold, herocell() / gridw, herocell() % gridw - 1);
+                     next.size(), next[order[0]].rank, numgold, herocell() / gridw, herocell() % gridw - 1);
       }
-      if (int(next.size()) > beam) next.resize(beam);
-      frontier = std::move(next);
+      frontier.resize(std::min(int(order.size()), beam));
+      for (size_t i = 0; i < frontier.size(); ++i) frontier[i] = next[order[i]];
     }
     if (won < 0) {
       std::fprintf(stderr, "groxsolve: %s: no win found with start %d\n", argv[1], r);
