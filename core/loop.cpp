@@ -26,6 +26,15 @@ namespace {
 
 using tickclock = std::chrono::steady_clock;
 constexpr auto tickperiod = std::chrono::microseconds(31250);  // 32 ticks per second
+constexpr int maxtestspeed = 16;
+
+// GROXER_TESTSPEED=N (2 to 16) runs the clock N times as fast: tests that count the game's own
+// ticks then wait fewer seconds for them; the rules see the same ticks either way
+std::chrono::microseconds tickperiodfromenv() {
+  const char* s = getenv("GROXER_TESTSPEED");
+  const int n = s ? atoi(s) : 1;
+  return n > 1 && n <= maxtestspeed ? tickperiod / n : tickperiod;
+}
 
 // for the statistics line: ticks given, frames run, times of the first and the latest tick
 std::atomic<long> tickcount{0};
@@ -65,14 +74,15 @@ void corereset() {
 }
 
 void itimerthread() {
+  const auto period = tickperiodfromenv();
   // absolute deadlines: the period does not drift with the time each wake-up takes
   auto deadline = tickclock::now();
   while (!killme.load()) {
-    deadline += tickperiod;
+    deadline += period;
     std::this_thread::sleep_until(deadline);
     // after a stall (suspend, overload) start afresh: lost ticks are not made up
     const auto now = tickclock::now();
-    if (now - deadline > tickperiod) deadline = now;
+    if (now - deadline > period) deadline = now;
     itimerflag.store(1);
     itimerflag.notify_one();
     const int64_t t = nowns();

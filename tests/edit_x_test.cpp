@@ -434,8 +434,9 @@ TEST_F(editx, highestheldslotwins) {
   g.keydown(kminus);
   g.keydown('2');
   g.frames(step);
-  g.keyup(kminus);
+  // 2 goes up first: a frame between the two releases sees minus alone, which keeps slot 11
   g.keyup('2');
+  g.keyup(kminus);
   g.frames(2);
   stroke(1, {{7, 6}, {7, 8}, {7, 10}});  // minus and 2: slot 11, three flashing objects
   grid want = emptylevel();

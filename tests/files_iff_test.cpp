@@ -368,6 +368,8 @@ TEST_F(iff, failedwriteleavesoldfile) {
   const std::string p = dir.at("keep.lbm");
   const bytes old = {'o', 'l', 'd'};
   putfile(p, old);
+  // a picture that packs to over 5000 bytes, so that every size limit below cuts it short
+  for (int i = 0; i < picsize; ++i) source[size_t(i)] = pattern(i % picw, i / picw);
   std::array<uint8_t, 768> pal{};
   EXPECT_EQ(writeiff(dir.at("missing/x.lbm").c_str(), picw, pich, sourceline, pal.data()), 1);
   EXPECT_EQ(writeiff(p.c_str(), 0, pich, sourceline, pal.data()), 1);

@@ -108,6 +108,9 @@ struct gamerun {
   // DISPLAY comes from startxvfb.
   std::vector<std::string> env;
   std::string bin = GROXER_BIN;        // program to start
+  // GROXER_TESTSPEED: the game's clock runs this many times as fast (1: real time), so that
+  // waiting for n frames takes an eighth of the real time; the game counts the same ticks
+  int testspeed = 8;
 
   pid_t pid = -1;
   unsigned long win = 0;               // game window once found

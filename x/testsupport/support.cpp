@@ -440,7 +440,8 @@ void gamerun::launch() {
   // the whole environment and argument vector are built before fork: the child only execs
   std::vector<std::string> changes = {"HOME=" + home, "GROXER_SOUND",
                                       "GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester",
-                                      "GROXER_TESTSYNC=1"};
+                                      "GROXER_TESTSYNC=1",
+                                      "GROXER_TESTSPEED=" + std::to_string(testspeed)};
   changes.insert(changes.end(), env.begin(), env.end());
   std::vector<std::string> envs;
   for (char** e = environ; *e; e++) envs.emplace_back(*e);
