@@ -44,7 +44,9 @@ std::array<bool, gridsize> reach(int start) {
     if (!held) continue;
     if (inset(setpassable, levelbuff[i - 1])) go(i - 1);
     if (inset(setpassable, levelbuff[i + 1])) go(i + 1);
-    if (here == cladder && inset(setpassable, levelbuff[i - gridw])) go(i - gridw);
+    // a brick over a ladder may be a hole dug from above, the way back out of a pit
+    if (here == cladder && (inset(setpassable, levelbuff[i - gridw]) || levelbuff[i - gridw] == cbrick))
+      go(i - gridw);
     if (!inset(setsupport, below)) continue;
     for (int s : {-1, 1}) {
       const uint8_t p = levelbuff[i + s];
@@ -121,7 +123,9 @@ int distance() {
         }
       };
       const uint8_t here = levelbuff[i], below = levelbuff[i + gridw];
-      const bool held = inset(setsupport, below) || here == cladder || here == crope;
+      // an open hole refills, so it is judged as the brick it becomes as well as the hole it
+      // is: a way over a hole that an enemy is about to fill is not lost for good
+      const bool held = inset(setsupport, below) || below == chole || here == cladder || here == crope;
       if (inset(setpassable, below) || below == cfalse) go(i + gridw, 1);
       if (!held) continue;
       if (inset(setpassable, levelbuff[i - 1])) go(i - 1, 1);
