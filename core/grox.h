@@ -35,7 +35,15 @@ void itimerthread();
 void killithread();
 void waittick();                         // blocks until the next tick and consumes it
 void corereset();                        // core globals back to their start values
-int startlevel(int argc, char** argv);   // ilevel from the command line: atoi of argv[1], else 1
+// The command line: --zoom N (1..8) or auto, also --zoom=N; --fullscreen; the first other
+// word is the start level. Answers nullptr, or what is wrong (the options then are not used).
+struct startoptions {
+  int zoom = 1;                          // 0 for auto
+  int fullscreen = 0;
+  const char* level = nullptr;           // the start level's word, nullptr when none
+};
+const char* readoptions(int argc, char** argv, startoptions& o);
+int startlevel(int argc, char** argv);   // ilevel: atoi of the level's word, else 1
 int askedforhelp(int argc, char** argv); // --help, -h or --version: prints it and answers 1
 void readplayername();                   // playername from USER, then "player.nam" (up to 16 bytes)
 void corestats();                        // prints ticks, frames and tick rate on stderr

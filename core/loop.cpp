@@ -150,6 +150,7 @@ int iterate() {
     itimerflag.store(0);
     scaninput();
     if (checkpressed(ksaltl) && checkdown(ksx)) return 1;
+    if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
     if (checkdown(kspause) && playing) paused = !paused;
     if (!paused) break;
     waittick();

@@ -50,7 +50,43 @@ void printstatsifasked() {
 
 }  // namespace
 
-int startlevel(int argc, char** argv) { return argc > 1 && argv[1] ? atoi(argv[1]) : 1; }
+const char* readoptions(int argc, char** argv, startoptions& o) {
+  o = startoptions{};
+  for (int i = 1; i < argc && argv[i]; i++) {
+    const char* a = argv[i];
+    if (!strcmp(a, "--fullscreen")) {
+      o.fullscreen = 1;
+      continue;
+    }
+    const char* value = nullptr;
+    if (!strcmp(a, "--zoom")) {
+      if (i + 1 >= argc || !argv[i + 1]) return "--zoom wants a number from 1 to 8, or auto";
+      value = argv[++i];
+    } else if (!strncmp(a, "--zoom=", 7)) {
+      value = a + 7;
+    } else if (!strncmp(a, "--", 2)) {
+      return "unknown option (see groxer --help)";
+    } else {
+      if (!o.level) o.level = a;  // the first word that is no option; a later one is ignored
+      continue;
+    }
+    if (!strcmp(value, "auto")) {
+      o.zoom = zoomauto;
+      continue;
+    }
+    char* end = nullptr;
+    const long n = strtol(value, &end, 10);
+    if (!*value || *end || n < 1 || n > maxzoom) return "--zoom wants a number from 1 to 8, or auto";
+    o.zoom = static_cast<int>(n);
+  }
+  return nullptr;
+}
+
+int startlevel(int argc, char** argv) {
+  startoptions o;
+  readoptions(argc, argv, o);
+  return o.level ? atoi(o.level) : 1;
+}
 
 int askedforhelp(int argc, char** argv) {
   if (argc < 2 || !argv[1]) return 0;
@@ -60,9 +96,12 @@ int askedforhelp(int argc, char** argv) {
   }
   if (strcmp(argv[1], "--help") && strcmp(argv[1], "-h")) return 0;
   printf(
-      "usage: groxer [LEVEL]\n"
+      "usage: groxer [--zoom N|auto] [--fullscreen] [LEVEL]\n"
       "  X Groxer, an arcade game of ladders, ropes and digging. LEVEL is the level\n"
       "  that F4 starts (default 1; 0 is the built-in level).\n"
+      "  --zoom N      shows the game N times as large (1 to 8, default 1); auto takes\n"
+      "                the largest that fits nine tenths of the screen\n"
+      "  --fullscreen  starts in full screen; F11 switches between it and the window\n"
       "environment:\n"
       "  DISPLAY       the X display to open\n"
       "  HOME          holds the player's files in ~/.groxer\n"
@@ -76,7 +115,14 @@ int askedforhelp(int argc, char** argv) {
 
 int groxmain(int argc, char** argv) {
   if (askedforhelp(argc, argv)) return 0;
+  startoptions opts;
+  if (const char* msg = readoptions(argc, argv, opts)) {
+    fprintf(stderr, "groxer: %s\n", msg);
+    return 2;
+  }
   finddata();
+  setzoom(opts.zoom);
+  setfullscreen(opts.fullscreen);
   openx(argc, argv);
   init_sound();
   for (auto& g : gfxsets) g.pixels = nullptr;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real game under a private Xvfb: the demo, the menu,
-# a game in progress and the level editor. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
+# a game in progress, the level editor, and the demo at zoom 2. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=${2:-$(cd "$(dirname "$0")" && pwd)/screenshots}
 mkdir -p "$out"
 work=$(mktemp -d)
-trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+big=
+trap 'kill $game $xvfb $big 2>/dev/null || true; rm -rf "$work"' EXIT
 disp=:$((70 + RANDOM % 200))
 Xvfb "$disp" -screen 0 680x520x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -39,3 +40,19 @@ key F3
 sleep 0.5
 key l
 shot editor 0.5
+
+# the demo again, at zoom 2 on a screen of its own
+kill "$game" 2>/dev/null || true
+bigdisp=:$((270 + RANDOM % 200))
+Xvfb "$bigdisp" -screen 0 1320x1000x24 -nolisten tcp >/dev/null 2>&1 &
+big=$!
+export DISPLAY=$bigdisp
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+HOME=$work/home USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" --zoom 2 >/dev/null 2>&1 &
+game=$!
+win=
+for _ in $(seq 100); do win=$(xdotool search --name '^X Groxer' 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.1; done
+[ -n "$win" ] || { echo "the zoomed window did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+for _ in 1 2 3; do key F8; sleep 0.2; done
+shot zoom2 8

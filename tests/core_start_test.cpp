@@ -34,13 +34,56 @@ TEST(startlevel, atoicases) {
   }
 }
 
+TEST(startlevel, zoomandfullscreenoptions) {
+  struct row {
+    std::vector<const char*> args;
+    bool ok;
+    int zoom, full, level;
+  } rows[] = {
+      {{"groxer"}, true, 1, 0, 1},
+      {{"groxer", "--zoom", "3"}, true, 3, 0, 1},
+      {{"groxer", "--zoom=8", "5"}, true, 8, 0, 5},
+      {{"groxer", "7", "--zoom", "auto"}, true, zoomauto, 0, 7},
+      {{"groxer", "--fullscreen", "-2"}, true, 1, 1, -2},
+      {{"groxer", "--zoom", "2", "--fullscreen", "4", "9"}, true, 2, 1, 4},
+      {{"groxer", "--zoom", "0"}, false, 0, 0, 0},
+      {{"groxer", "--zoom", "9"}, false, 0, 0, 0},
+      {{"groxer", "--zoom", "2x"}, false, 0, 0, 0},
+      {{"groxer", "--zoom="}, false, 0, 0, 0},
+      {{"groxer", "--zoom"}, false, 0, 0, 0},
+      {{"groxer", "--full"}, false, 0, 0, 0},
+  };
+  for (auto& r : rows) {
+    std::vector<char*> argv;
+    for (const char* a : r.args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(r.args.size());
+    std::string line;
+    for (const char* a : r.args) line += std::string(a) + " ";
+    startoptions o;
+    const char* msg = readoptions(argc, argv.data(), o);
+    EXPECT_EQ(msg == nullptr, r.ok) << line;
+    if (!r.ok) continue;
+    EXPECT_EQ(o.zoom, r.zoom) << line;
+    EXPECT_EQ(o.fullscreen, r.full) << line;
+    EXPECT_EQ(startlevel(argc, argv.data()), r.level) << line;
+  }
+  // a bad option ends the program at once with status 2 and says why
+  const std::string home = maketempdir();
+  const shellresult bad = runshell("env -u DISPLAY HOME=" + home + " " GROXER_BIN " --zoom 12", home);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--zoom"), std::string::npos) << bad.err;
+  struct stat st;
+  EXPECT_NE(stat((home + "/.groxer").c_str(), &st), 0);
+}
+
 TEST(startlevel, helpandversionstopbeforeanything) {
   // answered before any directory is made or display opened
   const std::string home = maketempdir();
   struct row {
     const char* arg;
     const char* says;
-  } rows[] = {{"--help", "GROXER_SOUND"}, {"-h", "usage: groxer [LEVEL]"},
+  } rows[] = {{"--help", "GROXER_SOUND"}, {"-h", "usage: groxer [--zoom N|auto] [--fullscreen] [LEVEL]"},
               {"--version", "X Groxer "}};
   for (const auto& r : rows) {
     const std::string cmd = "env -u DISPLAY HOME=" + home + " " GROXER_BIN " " + r.arg;

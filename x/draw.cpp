@@ -38,7 +38,7 @@ void restore(int x, int y, int slot) {
 
 void copyup() {
   if (!dp) return;
-  XCopyArea(dp, bgframe, wi, copygc, 0, 0, winw, winh, 0, 0);
+  towindow(0, 0, winw, winh);
   needwhole = 0;
   needtoptext = 0;
   needbottomtext = 0;
@@ -46,13 +46,12 @@ void copyup() {
 
 void copyupxy(int x, int y) {
   if (!dp) return;
-  XCopyArea(dp, bgframe, wi, copygc, x, y, 24, 24, x, y);
+  towindow(x, y, 24, 24);
 }
 
 void copyupxysize(int x, int y, int w, int h) {
-  if (!dp || w <= 0 || h <= 0) return;
-  XCopyArea(dp, bgframe, wi, copygc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-            x, y);
+  if (!dp) return;
+  towindow(x, y, w, h);
 }
 
 void clear() {

@@ -41,6 +41,13 @@ int inlist(const std::array<unsigned, maxkeys>& list, int n, unsigned keysym) {
 
 uint32_t buttonbit(unsigned b) { return b < 32 ? uint32_t{1} << b : 0; }
 
+// a window coordinate in frame pixels: the offset off, then divided by the zoom, rounding
+// down also left of and above the frame
+int toframe(int v, int off) {
+  const int d = v - off;
+  return d >= 0 ? d / zoom : -((-d + zoom - 1) / zoom);
+}
+
 }  // namespace
 
 void xreset() {
@@ -88,8 +95,11 @@ void scaninput() {
         buttonstate &= ~buttonbit(event.xbutton.button);
         break;
       case MotionNotify:
-        mxpos = event.xmotion.x;
-        mypos = event.xmotion.y;
+        mxpos = toframe(event.xmotion.x, zoomx0);
+        mypos = toframe(event.xmotion.y, zoomy0);
+        break;
+      case ConfigureNotify:
+        xconfigured(event.xconfigure.width, event.xconfigure.height);
         break;
       case FocusOut:
         numpressed = 0;

@@ -161,10 +161,12 @@ void openx(int argc, char** argv) {
   XChangeProperty(dp, wi, XInternAtom(dp, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 
+  zoomopen();
   XMapWindow(dp, wi);
+  // structure events bring the size the window really got (full screen)
   XSelectInput(dp, wi,
                KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | ExposureMask | FocusChangeMask);
+                   PointerMotionMask | ExposureMask | FocusChangeMask | StructureNotifyMask);
 
   // copies come from our own pixmaps, which are never obscured: no exposure events needed
   XGCValues gv;
@@ -194,6 +196,7 @@ void openx(int argc, char** argv) {
   XFillRectangle(dp, artmask, copygc, 0, 0, sheetw, sheeth);
   XFillRectangle(dp, bgframe, copygc, 0, 0, winw, winh);
   XFillRectangle(dp, storeage, copygc, 0, 0, 24, 24 * storeslots);
+  zoomsurfaces();
   // until the graphics editor loads a palette, colour 0 is the cleared frame's pixel and every
   // other index is white, so the level editor's selection frame shows on any visual
   if (!mycolormap && xcolors == decltype(xcolors){}) {
@@ -210,6 +213,7 @@ void closex() {
   XFreeGC(dp, andgc);
   XFreeGC(dp, orgc);
   XFreeGC(dp, xorgc);
+  zoomclose();
   XDestroyWindow(dp, wi);
   if (myimage) {
     myimage->data = nullptr;  // the buffer stays for a later openx

@@ -27,6 +27,7 @@ constexpr unsigned ksf4 = 0xFFC1;
 constexpr unsigned ksf5 = 0xFFC2;
 constexpr unsigned ksf8 = 0xFFC5;
 constexpr unsigned ksf10 = 0xFFC7;
+constexpr unsigned ksf11 = 0xFFC8;
 constexpr unsigned ksshiftl = 0xFFE1;
 constexpr unsigned ksshiftr = 0xFFE2;
 constexpr unsigned ksaltl = 0xFFE9;
@@ -66,6 +67,23 @@ extern std::array<uint8_t, 768> mymap;        // shared colour table, RGB per sl
 extern int usedcolors;
 extern std::array<unsigned long, 256> map2;   // X pixel per slot
 extern std::array<unsigned long, 256> xcolors;// X pixel per editor palette index
+
+// ---- zoom and full screen ---------------------------------------------------------------
+// The frame and every coordinate of the game stay 640x480; only the copies to the window are
+// scaled (nearest neighbour, by the X Rendering Extension) and placed at an offset.
+
+constexpr int maxzoom = 8;
+constexpr int zoomauto = 0;   // the largest zoom whose window fits nine tenths of the screen
+// Before openx: the zoom of the window (1..8 or zoomauto; default 1) and whether it opens in
+// full screen. Without the rendering extension openx says so in one line and keeps zoom 1.
+void setzoom(int n);
+void setfullscreen(int on);
+int xzoom();                  // zoom of the copies to the window now; 1 with no display
+int xfullscreen();            // 1 while the window fills the screen
+// F11: full screen through the window manager when it supports it, else by moving the window
+// over the screen; again, back to the window at its zoom. The new size takes effect when the
+// server confirms it (scaninput), with the frame centred on black at the largest zoom that fits.
+void togglefullscreen();
 
 // ---- blits and primitives (all into the off-screen frame unless named copy) --------
 // Main thread only. None records a mark or copies by itself, except the copy operations.
@@ -114,7 +132,9 @@ int checkbutton(int b);                // button b (1..5) held: its bit, else 0
 int checkbuttondown(int b);            // button b went down in the latest scan
 int anydown();                         // key-down events of the latest scan
 unsigned firstdown();                  // the first of them (of an earlier scan when none)
-int getmousex();                       // pointer from the latest motion event, not clamped
+// pointer from the latest motion event in frame pixels (the window's, less the offset and
+// divided by the zoom), not clamped
+int getmousex();
 int getmousey();
 
 // Sets the input state to its start (nothing held, nothing down, pointer 0,0).

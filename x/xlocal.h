@@ -29,4 +29,15 @@ constexpr int storeslots = 20;
 void pixeltorgb(const unsigned long* pixels, int n, Colormap cm, uint8_t* rgb);
 void xinputopen();                // input state at window creation
 
+// Copies to the window go through towindow: the frame's rectangle at x, y (clipped to the
+// frame), scaled by zoom and placed at (zoomx0, zoomy0).
+extern int zoom, zoomx0, zoomy0;
+void towindow(int x, int y, int w, int h);
+// openx, after the window exists and before it is mapped: the zoom asked, the window's size
+// and hints, and full screen when asked
+void zoomopen();
+void zoomsurfaces();              // openx, once the frame exists: the pictures of the copies
+void zoomclose();                 // closex, before the display closes
+void xconfigured(int w, int h);   // scaninput, ConfigureNotify: the window's new size
+
 #endif

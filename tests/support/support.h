@@ -92,6 +92,8 @@ winfacts xfacts(unsigned long win);
 
 // The window's contents as 640x480 RGB triples (what the user sees); empty on failure.
 std::vector<uint8_t> xgrab(unsigned long win);
+// The same for the top-left w x h of the window (a zoomed or full-screen one), w triples a row.
+std::vector<uint8_t> xgrabsize(unsigned long win, int w, int h);
 // RGB of one pixel of a grab (x, y in window coordinates).
 uint32_t rgbat(const std::vector<uint8_t>& rgb, int x, int y);
 

@@ -383,12 +383,15 @@ winfacts xfacts(unsigned long win) {
   return f;
 }
 
-std::vector<uint8_t> xgrab(unsigned long win) {
+std::vector<uint8_t> xgrab(unsigned long win) { return xgrabsize(win, winw, winh); }
+
+std::vector<uint8_t> xgrabsize(unsigned long win, int w, int h) {
   std::vector<uint8_t> rgb;
   Display* d = tdisplay();
   xsync();  // in-process drawing reaches the server first (nothing without an open display)
   XSync(d, False);
-  XImage* im = XGetImage(d, win, 0, 0, winw, winh, AllPlanes, ZPixmap);
+  XImage* im = XGetImage(d, win, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                         AllPlanes, ZPixmap);
   if (!im) return rgb;
   auto shiftof = [](unsigned long m) {
     int s = 0;
@@ -407,15 +410,15 @@ std::vector<uint8_t> xgrab(unsigned long win) {
     return w;
   };
   const unsigned long masks[3] = {im->red_mask, im->green_mask, im->blue_mask};
-  rgb.resize(static_cast<size_t>(winw) * winh * 3);
-  for (int y = 0; y < winh; y++)
-    for (int x = 0; x < winw; x++) {
+  rgb.resize(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
       unsigned long p = XGetPixel(im, x, y);
       for (int c = 0; c < 3; c++) {
-        int s = shiftof(masks[c]), w = widthof(masks[c]);
+        int s = shiftof(masks[c]), bits = widthof(masks[c]);
         unsigned long v = (p & masks[c]) >> s;
-        rgb[(static_cast<size_t>(y) * winw + x) * 3 + c] =
-            static_cast<uint8_t>(w >= 8 ? v >> (w - 8) : (w ? v * 255 / ((1ul << w) - 1) : 0));
+        rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(
+            bits >= 8 ? v >> (bits - 8) : (bits ? v * 255 / ((1ul << bits) - 1) : 0));
       }
     }
   XDestroyImage(im);

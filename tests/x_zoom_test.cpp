@@ -1,0 +1,243 @@
+// Zoom and full screen against a private Xvfb without a window manager: the window's size and
+// hints, the scaled copies pixel for pixel, the pointer divided back, and F11 both ways.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/grox.h"
+#include "support/support.h"
+#include "x/x.h"
+
+namespace {
+
+// big enough for a window at zoom 3; full screen fits zoom 3 with margins of 40 and 30
+constexpr int screenw = 2000, screenh = 1500;
+constexpr int fullzoom = 3, fullx0 = 40, fully0 = 30;
+
+uint32_t pixelat(const std::vector<uint8_t>& rgb, int w, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+  return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+}
+
+// The first pixel of a w x h grab that differs from the 640x480 frame scaled by n at
+// (x0, y0) on black, as "x,y"; empty when the grab is exactly that.
+std::string scaledmismatch(const std::vector<uint8_t>& grab, int w, int h,
+                           const std::vector<uint8_t>& frame, int n, int x0, int y0) {
+  if (grab.size() != static_cast<size_t>(w) * h * 3) return "no grab";
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const int fx = x - x0, fy = y - y0;
+      const bool inside = fx >= 0 && fy >= 0 && fx < winw * n && fy < winh * n;
+      const uint32_t want = inside ? pixelat(frame, winw, fx / n, fy / n) : 0;
+      if (pixelat(grab, w, x, y) != want)
+        return std::to_string(x) + "," + std::to_string(y);
+    }
+  return "";
+}
+
+// a frame full of one-pixel detail: rows and columns of colours, outlines, a checkerboard
+void paintdetail(int seed) {
+  std::array<uint8_t, 768> pal;
+  for (int i = 0; i < 256; i++) {
+    pal[3 * i] = static_cast<uint8_t>(i * 37 + seed);
+    pal[3 * i + 1] = static_cast<uint8_t>(i * 91 + 3 * seed);
+    pal[3 * i + 2] = static_cast<uint8_t>(255 - i);
+  }
+  colormapon();
+  palette(pal.data());
+  colormapoff();
+  clear();
+  for (int k = 0; k < 40; k++) drawfillrect(16 * k, (k * 53) % 460, 11 + k % 7, 1 + k);
+  for (int k = 0; k < 30; k++) drawbox2(7 * k, 200 + 3 * k, 200 - 5 * k, 9 + k, 60 + k);
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) drawfillrect(600 + x, 440 + y, 1, (x + y) % 2 ? 200 : 100);
+}
+
+std::vector<uint8_t> framergb() {
+  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
+  EXPECT_EQ(readframe(f.data()), 1);
+  return f;
+}
+
+class zoomed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { startxvfb("2000x1500x24"); }
+  void TearDown() override {
+    closex();
+    setzoom(1);
+  }
+};
+
+TEST_F(zoomed, windowsizehintsandscaledcopies) {
+  for (const int n : {2, 3}) {
+    SCOPED_TRACE("zoom " + std::to_string(n));
+    setzoom(n);
+    const unsigned long win = openxtest();
+    ASSERT_NE(win, 0u);
+    EXPECT_EQ(xzoom(), n);
+    const winfacts f = xfacts(win);
+    EXPECT_EQ(f.w, winw * n);
+    EXPECT_EQ(f.h, winh * n);
+    EXPECT_EQ(f.sizeflags & (8 | 16 | 32), 8 | 16 | 32);
+    EXPECT_EQ(f.minw, winw * n);
+    EXPECT_EQ(f.maxw, winw * n);
+    EXPECT_EQ(f.minh, winh * n);
+    EXPECT_EQ(f.maxh, winh * n);
+    const int w = winw * n, h = winh * n;
+
+    // the whole frame, then single squares and a band that reaches past the right edge
+    paintdetail(n);
+    copyup();
+    const std::vector<uint8_t> first = framergb();
+    EXPECT_EQ(scaledmismatch(xgrabsize(win, w, h), w, h, first, n, 0, 0), "");
+    paintdetail(n + 50);
+    copyupxy(600, 440);
+    copyupxy(13, 17);
+    copyupxysize(32, 444, 864, 12);
+    const std::vector<uint8_t> second = framergb();
+    std::vector<uint8_t> want = first;
+    auto take = [&](int x0, int y0, int ww, int hh) {
+      for (int y = y0; y < y0 + hh && y < winh; y++)
+        for (int x = x0; x < x0 + ww && x < winw; x++)
+          for (int c = 0; c < 3; c++) {
+            const size_t i = (static_cast<size_t>(y) * winw + x) * 3 + c;
+            want[i] = second[i];
+          }
+    };
+    take(600, 440, 24, 24);
+    take(13, 17, 24, 24);
+    take(32, 444, 864, 12);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(scaledmismatch(xgrabsize(win, w, h), w, h, want, n, 0, 0), "");
+    closex();
+  }
+}
+
+TEST_F(zoomed, pointerdividedback) {
+  setzoom(3);
+  const unsigned long win = openxtest();
+  ASSERT_NE(win, 0u);
+  struct row {
+    int wx, wy, fx, fy;
+  } rows[] = {{0, 0, 0, 0},       {2, 2, 0, 0},       {3, 5, 1, 1},
+              {1919, 1439, 639, 479}, {1000, 1, 333, 0}};
+  for (const auto& r : rows) {
+    xpointer(win, r.wx, r.wy);
+    xsettle();
+    scaninput();
+    EXPECT_EQ(getmousex(), r.fx) << r.wx;
+    EXPECT_EQ(getmousey(), r.fy) << r.wy;
+  }
+}
+
+TEST_F(zoomed, autotakesthelargestthatfitsninetenths) {
+  // nine tenths of 2000x1500 is 1800x1350: zoom 2 (zoom 3 would need 1920x1440)
+  setzoom(zoomauto);
+  const unsigned long win = openxtest();
+  ASSERT_NE(win, 0u);
+  EXPECT_EQ(xzoom(), 2);
+  const winfacts f = xfacts(win);
+  EXPECT_EQ(f.w, 2 * winw);
+  EXPECT_EQ(f.h, 2 * winh);
+}
+
+// ---- the real program ------------------------------------------------------------------
+
+// waits for the window to reach the size w x h (the server confirms a resize in its own time)
+bool sizeis(gamerun& g, int w, int h) {
+  for (int i = 0; i < 50; i++) {
+    const winfacts f = xfacts(g.win);
+    if (f.w == w && f.h == h) return true;
+    g.frames(1);
+  }
+  return false;
+}
+
+TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) {
+  struct row {
+    std::vector<std::string> args;
+    int winzoom;
+    bool startsfull;
+  } rows[] = {{{}, 1, false}, {{"--zoom", "2", "--fullscreen"}, 2, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.startsfull ? "started full" : "started in a window");
+    gamerun g;
+    g.args = r.args;
+    ASSERT_TRUE(g.start());
+    g.key(ksspace);  // the menu holds still
+    g.frames(6);
+    if (!r.startsfull) {
+      ASSERT_TRUE(sizeis(g, winw, winh));
+      g.key(ksf11);
+    }
+    ASSERT_TRUE(sizeis(g, screenw, screenh));
+    g.frames(4);
+    winfacts f = xfacts(g.win);
+    EXPECT_EQ(f.x, 0);
+    EXPECT_EQ(f.y, 0);
+    EXPECT_EQ(f.maxw, screenw);
+    EXPECT_EQ(f.maxh, screenh);
+    const std::vector<uint8_t> full = xgrabsize(g.win, screenw, screenh);
+
+    g.key(ksf11);
+    const int w = winw * r.winzoom, h = winh * r.winzoom;
+    ASSERT_TRUE(sizeis(g, w, h));
+    g.frames(4);
+    f = xfacts(g.win);
+    EXPECT_EQ(f.x, 20);
+    EXPECT_EQ(f.y, 20);
+    EXPECT_EQ(f.minw, w);
+    EXPECT_EQ(f.maxw, w);
+    EXPECT_EQ(f.minh, h);
+    EXPECT_EQ(f.maxh, h);
+    // the window shows the frame at its zoom; the screen showed it at 3, centred on black
+    const std::vector<uint8_t> back = xgrabsize(g.win, w, h);
+    std::vector<uint8_t> frame(static_cast<size_t>(winw) * winh * 3);
+    for (int y = 0; y < winh; y++)
+      for (int x = 0; x < winw; x++)
+        for (int c = 0; c < 3; c++)
+          frame[(static_cast<size_t>(y) * winw + x) * 3 + c] =
+              back[(static_cast<size_t>(y) * r.winzoom * w + x * r.winzoom) * 3 + c];
+    EXPECT_EQ(scaledmismatch(back, w, h, frame, r.winzoom, 0, 0), "");
+    EXPECT_EQ(scaledmismatch(full, screenw, screenh, frame, fullzoom, fullx0, fully0), "");
+    EXPECT_EQ(g.quit(), 0);
+  }
+}
+
+TEST_F(zoomed, clickatzoomtwopaintsthecellunderthepointer) {
+  gamerun g;
+  g.args = {"--zoom", "2"};
+  ASSERT_TRUE(g.start());
+  g.key(ksf3);
+  g.frames(6);
+  constexpr int n = 2;
+  const int w = winw * n, h = winh * n;
+  const std::vector<uint8_t> before = xgrabsize(g.win, w, h);
+  // cell row 4, column 4 has its corner at 24 * 4 - 16, 24 * 4 + 36 of the frame
+  const int cx = 24 * 4 - 16, cy = 24 * 4 + 36;
+  g.move(n * (cx + 12), n * (cy + 12));
+  g.frames(2);
+  g.button(1, 1);  // the editor paints while the button is held
+  g.frames(4);
+  g.button(1, 0);
+  g.frames(2);
+  g.move(n * 320, n * 470);  // off the field, so no stroke goes on
+  g.frames(2);
+  const std::vector<uint8_t> after = xgrabsize(g.win, w, h);
+  // the cell under the pointer took the brick; beyond its neighbours (which its shadow may
+  // darken) nothing of the playfield changed
+  int changed = 0, outside = 0;
+  for (int y = n * 60; y < n * 420; y++)
+    for (int x = n * 32; x < n * 608; x++) {
+      if (pixelat(before, w, x, y) == pixelat(after, w, x, y)) continue;
+      if (x >= n * cx && x < n * (cx + 24) && y >= n * cy && y < n * (cy + 24)) changed++;
+      else if (x < n * (cx - 24) || x >= n * (cx + 48) || y < n * (cy - 24) || y >= n * (cy + 48))
+        outside++;
+    }
+  EXPECT_GT(changed, n * n * 24 * 24 / 2);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(g.quit(), 0);
+}
+
+}  // namespace
