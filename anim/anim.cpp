@@ -191,10 +191,7 @@ void mode2() {
     copyup();
     colormapoff();
     // the game's colours and figures come from the sets again, edits included
-    dumpgfx();
-    for (int set = 0; set < 4; ++set) createinout(set);
-    getcolors();
-    getfigures();
+    makefigures();
     initdemo();
     return;
   }

@@ -1,6 +1,7 @@
 // The attract demo and the main menu: both only dispatch their keys.
 
 #include <cstdio>
+#include <cstring>
 
 #include "anim/anim.h"
 #include "core/grox.h"
@@ -64,6 +65,28 @@ void saveplayername() {
   writewhole(path, bytes.data(), static_cast<int>(bytes.size()), 0600);  // failures go unreported
 }
 
+// F7: the next background set, in play at once as after the graphics editor, and kept in the
+// rc file for the next start (a file that cannot be written is not reported).
+void nextlook() {
+  if (nextbackground()) {
+    makefigures();
+    char path[256];
+    makercname(path);
+    makercfile(path);
+  }
+  tomode3();
+}
+
+// The menu names the background set in use, without the picture file's ending.
+void lookline() {
+  char line[64];
+  const char* name = gfxname0.data();
+  size_t n = std::strlen(name);
+  if (n > 4 && std::strcmp(name + n - 4, ".lbm") == 0) n -= 4;
+  std::snprintf(line, sizeof line, "F7        NEXT BACKGROUND - %.*s", static_cast<int>(n < 30 ? n : 30), name);
+  lefttext(line);
+}
+
 }  // namespace
 
 void mode0() {
@@ -103,6 +126,8 @@ void mode3() {
     getplayername();
     saveplayername();
     tomode3();
+  } else if (checkdown(ksf7)) {
+    nextlook();
   } else if (checkdown(ksf10)) {
     remapkeys();
     tomode3();
@@ -125,6 +150,7 @@ void paintmode3() {
   // fixed text: F4 starts ilevel, whatever number that is
   lefttext("F4        START LEVEL 1");
   lefttext("F5        CHANGE PLAYER NAME");
+  lookline();
   lefttext("F8        DEMO NEXT LEVEL");
   lefttext("F10       REMAP MOVEMENT KEYS");
   lefttext("ESC       RETURN TO DEMO");

@@ -363,6 +363,24 @@ const char* getgfx(int set) {
   return nullptr;
 }
 
+const std::array<const char*, 3> backgroundsets = {"redbrick.lbm", "temple.lbm", "icecave.lbm"};
+
+int nextbackground() {
+  const size_t n = backgroundsets.size();
+  size_t at = n - 1;   // a set of the user's own steps to the first
+  for (size_t i = 0; i < n; ++i)
+    if (strcmp(gfxname0.data(), backgroundsets[i]) == 0) at = i;
+  const pathname keep = gfxname0;
+  for (size_t k = 1; k <= n; ++k) {
+    const char* name = backgroundsets[(at + k) % n];
+    if (strcmp(name, keep.data()) == 0) continue;
+    setstring(name, gfxname0.data());
+    if (!getgfx(0)) return 1;
+  }
+  gfxname0 = keep;
+  return 0;
+}
+
 void filesreset() {
   setdefaults();
   for (pathname* p : {&libname, &localname, &localdirname, &rcname, &resourcename}) p->fill(0);

@@ -93,6 +93,12 @@ void remslash(char* path);           // removes every trailing "/"
 // Loads set 0..3 from the picture named by gfxnames (local directory first): null, or a
 // message ("name:reader's message"); on failure the set stays as it was.
 const char* getgfx(int set);
+// The background sets the library carries, in the order F7 steps through them.
+extern const std::array<const char*, 3> backgroundsets;
+// Loads the background set after gfxname0 in that order (after a set of the user's own: the
+// first), skipping any that cannot be loaded, and names it in gfxname0: 1 when another set
+// was loaded, 0 when none could be (set 0 and its name stay as they were).
+int nextbackground();
 // Joins parts with "/" into dst (256 bytes); 0 (and dst "") when the result would not fit.
 int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
 // Writes a whole file beside path and renames it into place: 0 done; -1 failed, and then

@@ -1,22 +1,30 @@
-// The default picture sets and level file in the build's library directory: decoded with our
-// reader, every figure the game draws is there, transparency where it belongs, colours fit.
+// The picture sets and level file in the build's library directory: decoded with our reader,
+// every figure the game draws is there in every look, transparency where it belongs, colours
+// fit; the game shows the sets its rc file names, and F7 in the menu steps through the looks.
 #include <gtest/gtest.h>
 
 #include "edit/edit.h"
 #include "files/files.h"
 #include "support.h"
 #include "world/world.h"
+#include "x/x.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
-const char* const picnames[4] = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"};
+// the figures that can stand for each character: hero, the two enemies, the hidden enemy
+const char* const charnames[4] = {"regularguy.lbm", "badguy.lbm", "mummy.lbm", "spiralthing.lbm"};
 
 struct picture {
   std::vector<uint8_t> px;
@@ -36,6 +44,14 @@ struct picture {
         if (fig(a, x, y) != fig(b, mirror ? 23 - x : x, y)) return false;
     return true;
   }
+  // the RGB of every opaque pixel of a figure
+  std::set<uint32_t> colours(int f) const {
+    std::set<uint32_t> out;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 24; x++)
+        if (int c = fig(f, x, y)) out.insert(rgb(c));
+    return out;
+  }
   // glyph g of the font as 96 indices
   std::vector<int> glyph(int g) const {
     std::vector<int> v;
@@ -45,28 +61,37 @@ struct picture {
   }
 };
 
-class Art : public ::testing::Test {
+// A picture of the build's library directory, decoded once with our reader: a whole 320x200
+// picture of 8 planes, so each holds the places of all 96 figures.
+const picture& pic(const std::string& name) {
+  static std::map<std::string, picture> loaded;
+  auto it = loaded.find(name);
+  if (it != loaded.end()) return it->second;
+  std::string path = std::string(GROXER_BUILD_LIB) + "/" + name;
+  picture& p = loaded[name];
+  const char* msg = readiff(path.c_str());
+  EXPECT_EQ(msg, nullptr) << path << ": " << msg;
+  if (msg) return p = picture{std::vector<uint8_t>(64000, 0), {}};
+  EXPECT_EQ(bmw, 320) << path;
+  EXPECT_EQ(bmh, 200) << path;
+  EXPECT_EQ(depth, 8) << path;
+  p.px.assign(picloc, picloc + picsize);
+  p.pal = colormap;
+  return p;
+}
+
+// The tests of a background set run for every one the library carries.
+class Art : public ::testing::TestWithParam<const char*> {
  protected:
-  static void SetUpTestSuite() {
-    for (int s = 0; s < 4; s++) {
-      std::string path = std::string(GROXER_BUILD_LIB) + "/" + picnames[s];
-      const char* msg = readiff(path.c_str());
-      ASSERT_EQ(msg, nullptr) << path << ": " << msg;
-      ASSERT_EQ(bmw, 320) << path;
-      ASSERT_EQ(bmh, 200) << path;
-      ASSERT_EQ(depth, 8) << path;
-      pics[s].px.assign(picloc, picloc + picsize);
-      pics[s].pal = colormap;
-    }
-  }
-  static std::array<picture, 4> pics;
+  const picture& bg() const { return pic(GetParam()); }
 };
-std::array<picture, 4> Art::pics;
+INSTANTIATE_TEST_SUITE_P(Backgrounds, Art, ::testing::ValuesIn(backgroundsets),
+                         [](const auto& info) { return std::string(info.param).substr(0, std::strlen(info.param) - 4); });
 
 // Every tile of codes 0..11 in four looks; empty backgrounds and walls cover their whole cell
 // (walls are painted with no background under them), the rest leave room for the background.
-TEST_F(Art, TilesOfEveryCodeInFourLooks) {
-  const picture& p = pics[0];
+TEST_P(Art, TilesOfEveryCodeInFourLooks) {
+  const picture& p = bg();
   for (int v = 0; v < 4; v++)
     for (int c = 0; c < 12; c++) {
       int f = c + 12 * v, n = p.opaque(f);
@@ -93,8 +118,8 @@ TEST_F(Art, TilesOfEveryCodeInFourLooks) {
 
 // Shadow 48 + m is the union of the shadows of its three casters, and lies only over the
 // top and left edges of the cell.
-TEST_F(Art, ShadowsAreTransparentOverlaysThatCombine) {
-  const picture& p = pics[0];
+TEST_P(Art, ShadowsAreTransparentOverlaysThatCombine) {
+  const picture& p = bg();
   for (int m = 1; m <= 7; m++) {
     int n = p.opaque(48 + m);
     EXPECT_GT(n, 0) << m;
@@ -118,8 +143,8 @@ TEST_F(Art, ShadowsAreTransparentOverlaysThatCombine) {
     }
 }
 
-TEST_F(Art, FrameTreasureSparkleAndHoles) {
-  const picture& p = pics[0];
+TEST_P(Art, FrameTreasureSparkleAndHoles) {
+  const picture& p = bg();
   for (int f : {72, 73, 74, 75, 77, 78, 79, 80}) EXPECT_EQ(p.opaque(f), 576) << "frame " << f;
   int t = p.opaque(76);
   EXPECT_GT(t, 40);
@@ -145,8 +170,8 @@ TEST_F(Art, FrameTreasureSparkleAndHoles) {
 
 // Sixteen 12x12 icons in figures 84..87, drawn in the grey and white that every set's palette
 // holds at 254 and 255, so the editor shows them alike whichever set it edits.
-TEST_F(Art, ToolIconsUseTheEditorsOwnColours) {
-  const picture& p = pics[0];
+TEST_P(Art, ToolIconsUseTheEditorsOwnColours) {
+  const picture& p = bg();
   for (int k = 0; k < 16; k++) {
     int f = 84 + k / 4, x0 = 12 * (k % 2), y0 = 12 * ((k % 4) / 2), n = 0;
     for (int y = 0; y < 12; y++)
@@ -161,15 +186,15 @@ TEST_F(Art, ToolIconsUseTheEditorsOwnColours) {
       EXPECT_GT(n, 0) << "icon " << k << " is empty";
     }
   }
-  for (int s = 1; s < 4; s++)
-    for (int c : {254, 255}) EXPECT_EQ(pics[s].rgb(c), pics[0].rgb(c)) << "set " << s << " colour " << c;
+  for (const char* name : charnames)
+    for (int c : {254, 255}) EXPECT_EQ(pic(name).rgb(c), p.rgb(c)) << name << " colour " << c;
   EXPECT_GT(p.rgb(255) & 255, 200u);   // white enough for the editor's frames
 }
 
 // Glyphs 0..49 and 53 drawn and all different; space and the spare cells blank; ink only in the
 // 8x12 cells' glyph area, which lies in figures the game never uses as tiles.
-TEST_F(Art, FontGlyphs) {
-  const picture& p = pics[0];
+TEST_P(Art, FontGlyphs) {
+  const picture& p = bg();
   std::set<std::vector<int>> seen;
   for (int g = 0; g < 54; g++) {
     std::vector<int> v = p.glyph(g);
@@ -187,47 +212,106 @@ TEST_F(Art, FontGlyphs) {
   }
 }
 
-// Hero, enemy and hidden enemy: every frame of the four cycles drawn, transparent around the
-// figure, left cycles mirroring the right ones, and the frames of a cycle all different.
-TEST_F(Art, FiguresOfAllThreeCharacters) {
-  for (int s = 1; s < 4; s++) {
-    const picture& p = pics[s];
+// Hero, both enemies and hidden enemy: every frame of the four cycles drawn, transparent
+// around the figure, left cycles mirroring the right ones, and the frames of a cycle all
+// different.
+TEST(ArtFigures, EveryCharacterHasAllItsFrames) {
+  for (const char* name : charnames) {
+    const picture& p = pic(name);
     for (int f = 12; f < 84; f++) {
       int n = p.opaque(f);
-      EXPECT_GT(n, 60) << "set " << s << " figure " << f;
-      EXPECT_LT(n, 300) << "set " << s << " figure " << f;
-      EXPECT_EQ(p.fig(f, 0, 0) | p.fig(f, 23, 0) | p.fig(f, 0, 23) | p.fig(f, 23, 23), 0) << s << " " << f;
+      EXPECT_GT(n, 60) << name << " figure " << f;
+      EXPECT_LT(n, 300) << name << " figure " << f;
+      EXPECT_EQ(p.fig(f, 0, 0) | p.fig(f, 23, 0) | p.fig(f, 0, 23) | p.fig(f, 23, 23), 0) << name << " " << f;
     }
     for (int f = 0; f < 12; f++) {
-      EXPECT_TRUE(p.samefig(12 + f, 24 + f, true)) << "running " << s << " " << f;
-      EXPECT_TRUE(p.samefig(36 + f, 48 + f, true)) << "rope " << s << " " << f;
+      EXPECT_TRUE(p.samefig(12 + f, 24 + f, true)) << "running " << name << " " << f;
+      EXPECT_TRUE(p.samefig(36 + f, 48 + f, true)) << "rope " << name << " " << f;
     }
     for (int base : {24, 48, 60, 72})
       for (int a = 0; a < 12; a++)
-        EXPECT_FALSE(p.samefig(base + a, base + (a + 1) % 12, false)) << "set " << s << " cycle " << base << " frame " << a;
+        EXPECT_FALSE(p.samefig(base + a, base + (a + 1) % 12, false)) << name << " cycle " << base << " frame " << a;
   }
-  // the three look different: the colours of their running figure do not match
-  std::array<std::set<uint32_t>, 4> cols;
-  for (int s = 1; s < 4; s++)
-    for (int y = 0; y < 24; y++)
-      for (int x = 0; x < 24; x++)
-        if (int c = pics[s].fig(24, x, y)) cols[s].insert(pics[s].rgb(c));
-  EXPECT_NE(cols[1], cols[2]);
-  EXPECT_NE(cols[1], cols[3]);
-  EXPECT_NE(cols[2], cols[3]);
+  // all four look different: neither the colours nor the shapes of their running figures match
+  for (int a = 0; a < 4; a++)
+    for (int b = a + 1; b < 4; b++) {
+      const picture &pa = pic(charnames[a]), &pb = pic(charnames[b]);
+      EXPECT_NE(pa.colours(24), pb.colours(24)) << charnames[a] << " " << charnames[b];
+      int sameshape = 0;
+      for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 24; x++) sameshape += (pa.fig(24, x, y) != 0) == (pb.fig(24, x, y) != 0);
+      EXPECT_LT(sameshape, 576) << charnames[a] << " " << charnames[b];
+    }
 }
 
-// All colours the four sets use fit the game's shared table of 256 slots.
-TEST_F(Art, SharedColourTableFits) {
-  std::set<uint32_t> all;
-  for (const picture& p : pics) {
-    std::array<bool, 256> used{};
-    for (uint8_t c : p.px) used[c] = true;
-    for (int c = 1; c < 256; c++)
-      if (used[c]) all.insert(p.rgb(c));
+// The background sets differ from one another in every kind of tile, frame and font, not just
+// in a few pixels: the colours of wall, brick, stone, ladder, rope and frame are other colours.
+TEST(ArtLooks, EachBackgroundHasItsOwnStyle) {
+  for (size_t a = 0; a < backgroundsets.size(); a++)
+    for (size_t b = a + 1; b < backgroundsets.size(); b++) {
+      const picture &pa = pic(backgroundsets[a]), &pb = pic(backgroundsets[b]);
+      for (int f : {0, 1, 2, 3, 4, 73}) {
+        std::set<uint32_t> ca = pa.colours(f), cb = pb.colours(f), both;
+        for (uint32_t c : ca)
+          if (cb.count(c)) both.insert(c);
+        EXPECT_LT(both.size() * 4, ca.size()) << backgroundsets[a] << " and " << backgroundsets[b] << " figure " << f;
+      }
+      int inkdiffers = 0;
+      for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 8; x++) {
+          int c = pa.at(216 + x, 120 + y), d = pb.at(216 + x, 120 + y);   // glyph A
+          inkdiffers += c && d && pa.rgb(c) != pb.rgb(d);
+        }
+      EXPECT_GT(inkdiffers, 0) << backgroundsets[a] << " and " << backgroundsets[b] << " font";
+    }
+}
+
+// The hero and the enemies stand out from the back wall of every background: most pixels
+// inside their outline are far from every colour of the wall.
+TEST(ArtLooks, CharactersStandOutOnEveryBackground) {
+  auto distance = [](uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int sh : {16, 8, 0}) d += std::abs(int(a >> sh & 255) - int(b >> sh & 255));
+    return d;
+  };
+  for (const char* back : backgroundsets) {
+    const std::set<uint32_t> wall = pic(back).colours(0);
+    for (const char* name : charnames) {
+      const picture& p = pic(name);
+      for (int f : {24, 48, 60, 72}) {
+        int far = 0, n = 0;
+        for (int y = 0; y < 24; y++)
+          for (int x = 0; x < 24; x++) {
+            int c = p.fig(f, x, y);
+            bool inside = c && x > 0 && x < 23 && y > 0 && y < 23 && p.fig(f, x - 1, y) && p.fig(f, x + 1, y) && p.fig(f, x, y - 1) && p.fig(f, x, y + 1);
+            if (!inside) continue;
+            n++;
+            int nearest = 765;
+            for (uint32_t w : wall) nearest = std::min(nearest, distance(p.rgb(c), w));
+            far += nearest > 120;
+          }
+        EXPECT_GT(far * 10, n * 6) << far << " of " << n << " pixels of " << name << " figure " << f << " on " << back;
+      }
+    }
   }
-  EXPECT_LE(all.size(), 256u);
-  EXPECT_GT(all.size(), 40u);   // a real palette, not a handful of colours
+}
+
+// All colours of the four sets in use fit the game's shared table of 256 slots, whichever
+// background and enemy the rc file names.
+TEST(ArtLooks, SharedColourTableFits) {
+  for (const char* back : backgroundsets)
+    for (const char* enemy : {"badguy.lbm", "mummy.lbm"}) {
+      std::set<uint32_t> all;
+      for (const char* name : {back, "regularguy.lbm", enemy, "spiralthing.lbm"}) {
+        const picture& p = pic(name);
+        std::array<bool, 256> used{};
+        for (uint8_t c : p.px) used[c] = true;
+        for (int c = 1; c < 256; c++)
+          if (used[c]) all.insert(p.rgb(c));
+      }
+      EXPECT_LE(all.size(), 256u) << back << " " << enemy;
+      EXPECT_GT(all.size(), 40u) << back << " " << enemy;   // a real palette, not a handful of colours
+    }
 }
 
 // The first level file is a resource file whose level 1 passes the editor's rules.
@@ -240,29 +324,156 @@ TEST(ArtLevels, FirstLevelIsValid) {
   EXPECT_EQ(checks(), nullptr);
 }
 
-// The game, started on a fresh home, shows its first screen with these pictures: the frame
-// around the playfield is figure 75's pixels, whatever else the demo is doing.
-TEST(ArtGame, FirstScreenShowsThePictures) {
-  startxvfb();
-  std::string path = std::string(GROXER_BUILD_LIB) + "/redbrick.lbm";
-  ASSERT_EQ(readiff(path.c_str()), nullptr);
-  auto rgbof = [](int fig, int x, int y) {
-    int c = picloc[(24 * (fig / 12) + y) * 320 + 24 * (fig % 12) + x];
-    return uint32_t(colormap[3 * c]) << 16 | colormap[3 * c + 1] << 8 | colormap[3 * c + 2];
-  };
-  gamerun g;
-  ASSERT_TRUE(g.start());
-  g.frames(10);
-  std::vector<uint8_t> rgb = g.grab();
-  ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+// Pixels of the left edge of the frame on screen that are not figure 75 of the background.
+int framewrong(const std::vector<uint8_t>& rgb, const picture& back) {
   int bad = 0;
   for (int row = 1; row <= 15; row++)
     for (int y = 0; y < 24; y++)
       for (int x = 0; x < 24; x++) {
         // X keeps the top 8 bits of each 16-bit component, which are the picture's bytes
-        if (rgbat(rgb, 8 + x, 24 * row + 36 + y) != rgbof(75, x, y)) bad++;
+        int c = back.fig(75, x, y);
+        if (rgbat(rgb, 8 + x, 24 * row + 36 + y) != back.rgb(c)) bad++;
       }
-  EXPECT_EQ(bad, 0);
+  return bad;
+}
+
+// Screen pixels that show one of the given colours.
+int showing(const std::vector<uint8_t>& rgb, const std::set<uint32_t>& colours) {
+  int n = 0;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++) n += colours.count(rgbat(rgb, x, y)) != 0;
+  return n;
+}
+
+// Colours of a set's figures that none of the other pictures uses.
+std::set<uint32_t> owncolours(const char* name, std::initializer_list<int> figs,
+                              const std::vector<const char*>& others) {
+  std::set<uint32_t> own;
+  for (int f : figs)
+    for (uint32_t c : pic(name).colours(f)) own.insert(c);
+  for (const char* other : others) {
+    if (std::strcmp(other, name) == 0) continue;
+    const picture& o = pic(other);
+    for (int c = 1; c < 256; c++) own.erase(o.rgb(c));
+  }
+  return own;
+}
+
+// The colours of a background's font.
+std::set<uint32_t> fontink(const char* name) {
+  std::set<uint32_t> ink;
+  for (int y = 120; y < 192; y++)
+    for (int x = 216; x < 288; x++)
+      if (int c = pic(name).at(x, y)) ink.insert(pic(name).rgb(c));
+  return ink;
+}
+
+// A home whose rc file holds the given lines; the settings it lacks keep their defaults.
+std::string homewithrc(const std::string& lines) {
+  const std::string home = maketempdir();
+  EXPECT_EQ(mkdir((home + "/.groxer").c_str(), 0700), 0);
+  EXPECT_TRUE(writefile(home + "/.groxer/groxrc", lines, 0600));
+  return home;
+}
+
+// The game shows its first screen with the pictures its rc file names: the frame around the
+// playfield is figure 75's pixels of that background, and the demo's enemies are drawn in the
+// colours of that enemy set.
+TEST(ArtGame, FirstScreenShowsThePicturesTheRcFileNames) {
+  startxvfb();
+  struct choice { const char* rc; const char* background; const char* enemy; };
+  const choice choices[] = {
+      {nullptr, "redbrick.lbm", "badguy.lbm"},   // a first start: the defaults
+      {"background=temple.lbm\nenemy=mummy.lbm\n", "temple.lbm", "mummy.lbm"},
+      {"enemy=badguy.lbm\nbackground=icecave.lbm\n", "icecave.lbm", "badguy.lbm"},
+  };
+  for (const choice& k : choices) {
+    gamerun g;
+    if (k.rc) g.home = homewithrc(k.rc);
+    ASSERT_TRUE(g.start()) << k.background;
+    g.frames(10);
+    std::vector<uint8_t> rgb = g.grab();
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    EXPECT_EQ(framewrong(rgb, pic(k.background)), 0) << k.background;
+    std::vector<const char*> others(std::begin(backgroundsets), std::end(backgroundsets));
+    others.insert(others.end(), std::begin(charnames), std::end(charnames));
+    EXPECT_GT(showing(rgb, owncolours(k.background, {0, 1, 2, 3}, others)), 2000) << k.background << " level tiles";
+    // the background carries the default enemy's colours too, for the editor's start marker
+    const std::vector<const char*> characters(std::begin(charnames), std::end(charnames));
+    EXPECT_GT(showing(rgb, owncolours(k.enemy, {12, 24, 36, 48, 60, 72}, characters)), 0) << k.enemy;
+    EXPECT_EQ(g.quit(), 0);
+  }
+}
+
+// F7 in the menu steps through the library's backgrounds in a fixed order and back to the
+// first, each in play at once (the menu's own letters are drawn with the new font, the demo
+// after it with the new tiles) and written into the rc file, whose other lines stay; a
+// restart keeps the choice.
+TEST(ArtGame, F7StepsThroughTheBackgroundsAndARestartKeepsIt) {
+  startxvfb();
+  const std::string home = maketempdir();
+  const std::string rc = home + "/.groxer/groxrc";
+  auto rcline = [&](const std::string& key) {
+    const std::string text = readfile(rc);
+    size_t at = text.rfind(key + "=");
+    return at == std::string::npos ? std::string("(none)") : text.substr(at, text.find('\n', at) - at);
+  };
+  for (int restart = 0; restart < 2; restart++) {
+    gamerun g;
+    g.home = home;
+    ASSERT_TRUE(g.start());
+    g.frames(4);
+    const size_t start = restart ? 1 : 0;   // the first run left the temple in the rc file
+    EXPECT_EQ(framewrong(g.grab(), pic(backgroundsets[start])), 0) << "after restart " << restart;
+    for (size_t step = 1; step <= backgroundsets.size(); step++) {
+      const char* want = backgroundsets[(start + step) % backgroundsets.size()];
+      g.key(ksspace);
+      g.frames(4);
+      g.key(ksf7);
+      g.frames(4);
+      EXPECT_EQ(rcline("background"), std::string("background=") + want);
+      EXPECT_EQ(rcline("hero"), "hero=regularguy.lbm");
+      EXPECT_EQ(rcline("upkey"), "upkey=ff97");
+      // the menu's letters in the ink of the new font, which no other background uses
+      std::set<uint32_t> ink = fontink(want);
+      for (const char* other : backgroundsets)
+        if (other != want)
+          for (uint32_t c : fontink(other)) ink.erase(c);
+      EXPECT_GT(showing(g.grab(), ink), 200) << "menu letters in the font of " << want;
+      g.key(ksescape);
+      g.frames(4);
+      EXPECT_EQ(framewrong(g.grab(), pic(want)), 0) << "the demo after choosing " << want;
+      if (restart == 0 && step == 1) break;   // leave the temple chosen for the restart
+    }
+    EXPECT_EQ(g.quit(), 0);
+  }
+}
+
+// A background the library lacks is skipped; with none to step to, F7 changes nothing.
+TEST(ArtGame, F7SkipsBackgroundsThatCannotBeLoaded) {
+  startxvfb();
+  const std::string lib = maketempdir();
+  for (const char* f : {"levels.gxl", "redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm", "icecave.lbm"})
+    ASSERT_TRUE(writefile(lib + "/" + f, readfile(std::string(GROXER_BUILD_LIB) + "/" + f)));
+  gamerun g;
+  g.env.push_back("GROXER_LIB=" + lib);
+  ASSERT_TRUE(g.start());
+  g.frames(4);
+  const std::string rc = g.home + "/.groxer/groxrc";
+  g.key(ksspace);
+  g.frames(4);
+  g.key(ksf7);   // redbrick to the ice cave: the temple is not there
+  g.frames(4);
+  EXPECT_NE(readfile(rc).find("background=icecave.lbm\n"), std::string::npos) << readfile(rc);
+  ASSERT_TRUE(writefile(lib + "/redbrick.lbm", "not a picture"));
+  const std::vector<uint8_t> before = g.grab();
+  g.key(ksf7);   // nothing else loads: the ice cave stays, and so does the rc file
+  g.frames(4);
+  EXPECT_NE(readfile(rc).find("background=icecave.lbm\n"), std::string::npos) << readfile(rc);
+  EXPECT_EQ(g.grab(), before);
+  g.key(ksescape);
+  g.frames(4);
+  EXPECT_EQ(framewrong(g.grab(), pic("icecave.lbm")), 0);
   EXPECT_EQ(g.quit(), 0);
 }
 

@@ -231,46 +231,49 @@ image readpng(const std::string& path) {
 }
 
 // render paints the level as the game paints it: the tile of every cell code, in the cell's
-// look variant, over the background; the frame around it.
+// look variant, over the background; the frame around it. Every background set the library
+// carries paints a level (the default one without --pictures).
 TEST(GroxtoolVerbs, RenderDrawsTheLevelsTiles) {
   const std::string out = maketempdir() + "/level.png";
-  for (int n : {1, 32}) {
-    const result r = run("render " + std::to_string(n) + " '" + out + "' --levels '" + library + "'");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const image im = readpng(out);
-    ASSERT_GE(im.w, 576);
-    ASSERT_GE(im.h, 360);
-    worldreset();
-    maketables();
-    record(library, 0);
-    ASSERT_EQ(loadlevel(n), 1);
-    const std::string pic = std::string(GROXER_BUILD_LIB) + "/redbrick.lbm";
-    ASSERT_EQ(readiff(pic.c_str()), nullptr);
-    // the playfield's cell (row, column) lies at 24 x column - 24, 24 x row in the picture
-    int checked = 0, wrong = 0;
-    auto compare = [&](int px, int py, int fig) {
-      for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x) {
-          const int c = picloc[(24 * (fig / 12) + y) * picw + 24 * (fig % 12) + x];
-          if (!c) continue;  // transparent: what lies under it shows
-          const uint8_t* p = &im.rgb[(size_t(py + y) * im.w + px + x) * 3];
-          ++checked;
-          wrong += p[0] != colormap[3 * c] || p[1] != colormap[3 * c + 1] || p[2] != colormap[3 * c + 2];
+  for (const char* look : backgroundsets)
+    for (int n : {1, 32}) {
+      const std::string pic = std::string(GROXER_BUILD_LIB) + "/" + look;
+      const std::string pictures = look == backgroundsets[0] ? "" : " --pictures '" + pic + "'";
+      const result r = run("render " + std::to_string(n) + " '" + out + "' --levels '" + library + "'" + pictures);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const image im = readpng(out);
+      ASSERT_GE(im.w, 576);
+      ASSERT_GE(im.h, 360);
+      worldreset();
+      maketables();
+      record(library, 0);
+      ASSERT_EQ(loadlevel(n), 1);
+      ASSERT_EQ(readiff(pic.c_str()), nullptr);
+      // the playfield's cell (row, column) lies at 24 x column - 24, 24 x row in the picture
+      int checked = 0, wrong = 0;
+      auto compare = [&](int px, int py, int fig) {
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 24; ++x) {
+            const int c = picloc[(24 * (fig / 12) + y) * picw + 24 * (fig % 12) + x];
+            if (!c) continue;  // transparent: what lies under it shows
+            const uint8_t* p = &im.rgb[(size_t(py + y) * im.w + px + x) * 3];
+            ++checked;
+            wrong += p[0] != colormap[3 * c] || p[1] != colormap[3 * c + 1] || p[2] != colormap[3 * c + 2];
+          }
+      };
+      // an empty cell without shadow shows its background, every other cell its tile on top
+      for (int row = 1; row <= 15; ++row)
+        for (int col = 2; col <= 25; ++col) {
+          const int i = gridw * row + col;
+          const int m = smap[levelbuff[i - gridw]] + smap[levelbuff[i - gridw - 1]] + smap[levelbuff[i - 1]];
+          if (levelbuff[i] || !m) compare(24 * col - 24, 24 * row, levelbuff[i] + 12 * randoms[i]);
         }
-    };
-    // an empty cell without shadow shows its background, every other cell its tile on top
-    for (int row = 1; row <= 15; ++row)
-      for (int col = 2; col <= 25; ++col) {
-        const int i = gridw * row + col;
-        const int m = smap[levelbuff[i - gridw]] + smap[levelbuff[i - gridw - 1]] + smap[levelbuff[i - 1]];
-        if (levelbuff[i] || !m) compare(24 * col - 24, 24 * row, levelbuff[i] + 12 * randoms[i]);
-      }
-    compare(0, 0, 72);
-    compare(24 * 10 - 24, 0, 73);
-    compare(600, 384, 80);
-    EXPECT_GT(checked, 100000);
-    EXPECT_EQ(wrong, 0) << "level " << n;
-  }
+      compare(0, 0, 72);
+      compare(24 * 10 - 24, 0, 73);
+      compare(600, 384, 80);
+      EXPECT_GT(checked, 100000);
+      EXPECT_EQ(wrong, 0) << "level " << n << " in " << look;
+    }
   EXPECT_EQ(run("render 200 '" + out + "' --levels '" + library + "'").status, 3);
   EXPECT_EQ(run("render 999 '" + out + "' --levels '" + library + "'").status, 2);
   EXPECT_EQ(run("render 1 '/nonexistent/dir/x.png' --levels '" + library + "'").status, 3);

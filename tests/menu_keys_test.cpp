@@ -36,11 +36,11 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   EXPECT_GE(inkspan(menu, 150).first, 100);
   EXPECT_LT(inkspan(menu, 150).first, 108);
   EXPECT_EQ(inkspan(menu, 166).first, -1);
-  for (int y = 182; y <= 310; y += 16) {
+  for (int y = 182; y <= 326; y += 16) {
     EXPECT_GE(inkspan(menu, y).first, 100) << y;
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
-  EXPECT_EQ(inkspan(menu, 326).first, -1);
+  EXPECT_EQ(inkspan(menu, 342).first, -1);
   EXPECT_EQ(g.quit(), 0);
 }
 

@@ -327,6 +327,13 @@ void getfigures() {
   for (int f = 0; f < 384; f++) gfxfetch(f / 96, f % 96, f);
 }
 
+void makefigures() {
+  dumpgfx();
+  for (int set = 0; set < 4; ++set) createinout(set);
+  getcolors();
+  getfigures();
+}
+
 // ---- the graphics editor's palette ---------------------------------------------------------
 
 void colormapon() {

@@ -25,6 +25,7 @@ constexpr unsigned ksf2 = 0xFFBF;
 constexpr unsigned ksf3 = 0xFFC0;
 constexpr unsigned ksf4 = 0xFFC1;
 constexpr unsigned ksf5 = 0xFFC2;
+constexpr unsigned ksf7 = 0xFFC4;
 constexpr unsigned ksf8 = 0xFFC5;
 constexpr unsigned ksf10 = 0xFFC7;
 constexpr unsigned ksf11 = 0xFFC8;
@@ -54,6 +55,7 @@ void createinout(int set);
 // nearest colour already allocated (black when none).
 void getcolors();
 void getfigures();                   // cuts all 384 figures and masks into the sheets
+void makefigures();                  // the whole rebuild from the four sets, in that order
 void gfxfetch(int set, int fig, int sheetfig);  // one figure: set 0..3, fig 0..95, sheet 0..383
 // Graphics editor: colormapon on entry, palette on every repaint or colour change, colormapoff
 // on leaving. On TrueColor and DirectColor visuals xcolors are composed from the visual's

@@ -42,10 +42,18 @@ struct canvas {
 };
 
 struct look {
-  const char* headname;   // hero, enemy, hidden
+  const char* headname;   // hero, enemy, hidden, mummy
   bool spiral;            // the hidden enemy wears a spiral
+  bool wrapped;           // bound in bandages: stripes across body and limbs
+  bool reaching;          // runs with both arms held out in front
+  double lean, reach;     // running: forward lean of the body, length of the upper arm
+  double headahead;       // how far the head sits in front of the neck
 };
-const look looks[4] = {{"", false}, {"hero", false}, {"enemy", false}, {"hidden", true}};
+const look looks[5] = {{"", false, false, false, 0, 0, 0},
+                       {"hero", false, false, false, 0.16, 3.5, 1.0},
+                       {"enemy", false, false, false, 0.28, 4.0, 1.6},
+                       {"hidden", true, false, false, 0.16, 3.5, 1.0},
+                       {"mummy", false, true, true, 0.08, 3.6, 1.3}};
 
 void torso(canvas& cv, const pose& p, bool spiral) {
   // the body: a thick capsule shaded across its width, light from the front and the top
@@ -119,6 +127,15 @@ void render(canvas& cv, const pose& p, int who) {
     head(cv, p, lk.headname);
     for (int i = 0; i < 2; i++) arm(cv, p.shoulder[i], p.elbow[i], p.hand[i], false);
   }
+  if (lk.wrapped) {   // bandage edges wind around body, arms and legs
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 24; x++) {
+        int& c = cv.px[y][x];
+        if ((2 * y + x / 3) % 4) continue;
+        if (c == shirt || c == shirt3) c = shirt2;
+        else if (c == pants) c = pants2;
+      }
+  }
   // trace the outline around the whole silhouette
   int copy[24][24];
   for (int y = 0; y < 24; y++)
@@ -137,19 +154,29 @@ void render(canvas& cv, const pose& p, int who) {
 // ---- the four cycles, f = 0..11 --------------------------------------------------------
 
 pose running(int who, int f) {
+  const look& lk = looks[who];
   double ph = 2 * pi * f / 12, bob = 0.9 * std::fabs(std::sin(ph));
-  double lean = who == 2 ? 0.28 : 0.16;
   pose p;
   p.hip = {11.5, 13.4 + bob};
-  p.neck = p.hip + polar(-6.0, -lean);
-  p.head = p.neck + pt{1.0 + (who == 2 ? 0.6 : 0), -3.4};
+  p.neck = p.hip + polar(-6.0, -lk.lean);
+  p.head = p.neck + pt{lk.headahead, -3.4};
   for (int i = 0; i < 2; i++) {
     double q = ph + i * pi;
     double a = 0.6 * std::sin(q), bend = 0.15 + 1.1 * std::max(0.0, std::cos(q));
+    if (lk.reaching) {   // a stiff shuffle: short steps, knees hardly bent
+      a *= 0.7;
+      bend *= 0.45;
+    }
     p.knee[i] = p.hip + polar(4.6, a);
     p.foot[i] = p.knee[i] + polar(4.4, a - bend);
-    double u = -0.75 * std::sin(q), reach = who == 2 ? 4.0 : 3.5;
-    p.elbow[i] = p.neck + pt{0, 0.8} + polar(reach, u);
+    if (lk.reaching) {   // both arms straight out ahead, bobbing a little out of step
+      double lift = 0.35 * std::sin(q + 0.8);
+      p.elbow[i] = p.neck + pt{0.4 - 0.5 * i, 1.0} + polar(lk.reach, pi / 2 - 0.15 + 0.1 * lift);
+      p.hand[i] = p.elbow[i] + polar(3.4, pi / 2 - 0.05 + lift * 0.5);
+      continue;
+    }
+    double u = -0.75 * std::sin(q);
+    p.elbow[i] = p.neck + pt{0, 0.8} + polar(lk.reach, u);
     p.hand[i] = p.elbow[i] + polar(3.3, u + 1.25);
   }
   return p;
@@ -160,7 +187,7 @@ pose roping(int who, int f) {
   pose p;
   p.neck = {12, 10.2};
   p.hip = {11.4, 15.4};
-  p.head = {14.4 + (who == 2 ? 0.3 : 0), 8.2};   // looking ahead, below the hands
+  p.head = {13.9 + 0.5 * looks[who].headahead, 8.2};   // looking ahead, below the hands
   for (int i = 0; i < 2; i++) {
     double q = ph + i * pi, s = std::sin(q);
     p.hand[i] = {11.5 + 4.4 * s, 2.6 + 1.0 * std::max(0.0, std::cos(q))};
@@ -224,14 +251,14 @@ void store(int set, int fig, const canvas& cv, bool flip, F colourof) {
 
 }  // namespace
 
-void drawcharacter(int set) {
+void drawcharacter(int set, figurekind kind) {
   auto own = [set](int r) { return col(set, rolenames[r]); };
   for (int f = 0; f < 12; f++) {
     canvas run, rope, fall, climb;
-    render(run, running(set, f), set);
-    render(rope, roping(set, f), set);
-    render(fall, falling(set, f), set);
-    render(climb, climbing(set, f), set);
+    render(run, running(kind, f), kind);
+    render(rope, roping(kind, f), kind);
+    render(fall, falling(kind, f), kind);
+    render(climb, climbing(kind, f), kind);
     store(set, 12 + f, run, true, own);
     store(set, 24 + f, run, false, own);
     store(set, 36 + f, rope, true, own);

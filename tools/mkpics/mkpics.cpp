@@ -83,6 +83,8 @@ std::vector<std::string> readlines(const std::string& path) {
   return out;
 }
 
+}  // namespace
+
 void loadpalettes(const std::string& path) {
   int set = -1, n = 0;
   for (const std::string& line : readlines(path)) {
@@ -93,6 +95,7 @@ void loadpalettes(const std::string& path) {
     in >> name;
     if (name == "set") {
       if (!(in >> set) || set < 0 || set > 3) die(path + ":" + std::to_string(n) + ": bad set");
+      sets[set] = artset{};   // a set is drawn afresh in the colours of its new palette
       continue;
     }
     int r, g, b;
@@ -112,6 +115,8 @@ void loadpalettes(const std::string& path) {
     }
   }
 }
+
+namespace {
 
 // Pattern files: "legend C name" lines, then "pattern NAME W H" followed by H rows, or
 // "sheet NAME COLS ROWS W H" followed by ROWS blocks of H lines, each line COLS cells of W
@@ -178,7 +183,7 @@ void loadpatterns(const std::string& path) {
 const artset* writing = nullptr;
 void rowsource(uint8_t* dst, int y) { std::memcpy(dst, writing->px.data() + y * artw, artw); }
 
-constexpr const char* picnames[4] = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"};
+constexpr const char* picnames[4] = {"", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"};
 
 // ---- the first level file ----------------------------------------------------------------
 
@@ -312,32 +317,60 @@ void loadart(const std::string& dir) {
   for (const char* f : {"font.txt", "icons.txt", "heads.txt", "items.txt"}) loadpatterns(dir + "/" + f);
 }
 
-static void drawall(const std::string& art) {
+
+const std::array<const backlook*, 3> backlooks = {&redbricklook, &templelook, &icecavelook};
+
+namespace {
+
+// The second enemy: a different figure in its own palette, chosen with the rc file's enemy line.
+constexpr const char* mummypicture = "mummy.lbm";
+constexpr const char* mummypalette = "palette-mummy.txt";
+
+void writeset(int s, const std::string& dir, const char* name) {
+  writing = &sets[s];
+  std::string path = dir + "/" + name;
+  if (writeiff(path.c_str(), artw, arth, rowsource, sets[s].pal.data()) != 0) die("cannot write " + path);
+  // the writer makes private files; the library's pictures are for every user to read
+  if (chmod(path.c_str(), 0644) != 0) die("cannot make " + path + " readable");
+}
+
+}  // namespace
+
+// Draws every picture set; out(set, file name) is called as each one is finished.
+template <class F>
+static void drawall(const std::string& art, F out) {
   loadart(art);
-  for (int s = 1; s <= 3; s++) drawcharacter(s);
-  drawbackground();
+  for (int s = 1; s <= 3; s++) drawcharacter(s, figurekind(s));
+  for (const backlook* look : backlooks) {
+    if (look != backlooks[0]) loadpalettes(art + "/" + look->palette);
+    drawbackground(*look);
+    out(0, look->picture);
+    if (look == backlooks[0])
+      for (int s = 1; s <= 3; s++) out(s, picnames[s]);
+  }
+  loadpalettes(art + "/" + mummypalette);
+  drawcharacter(2, mummyfigure);
+  out(2, mummypicture);
 }
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--preview") == 0) {
-    drawall(argv[2]);
-    previewsets(std::string(argv[4]) + "sets.ppm");
-    previewscene(argv[3], std::string(argv[4]) + "scene.ppm");
+    const std::string level = argv[3], prefix = argv[4];
+    drawall(argv[2], [&](int s, const char* name) {
+      if (s != 0 && s != 2) return;
+      std::string stem = std::string(name).substr(0, std::strlen(name) - 4);
+      previewsets(prefix + stem + "-sets.ppm");
+      previewscene(level, prefix + stem + "-scene.ppm");
+    });
     return 0;
   }
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: mkpics ARTDIR OUTDIR        draw the four picture sets into OUTDIR\n"
+                 "usage: mkpics ARTDIR OUTDIR        draw the picture sets into OUTDIR\n"
                  "       mkpics --preview ARTDIR LEVEL PREFIX   write PPM previews\n");
     return 2;
   }
-  drawall(argv[1]);
-  for (int s = 0; s < 4; s++) {
-    writing = &sets[s];
-    std::string path = std::string(argv[2]) + "/" + picnames[s];
-    if (writeiff(path.c_str(), artw, arth, rowsource, sets[s].pal.data()) != 0) die("cannot write " + path);
-    // the writer makes private files; the library's pictures are for every user to read
-    if (chmod(path.c_str(), 0644) != 0) die("cannot make " + path + " readable");
-  }
+  const std::string dir = argv[2];
+  drawall(argv[1], [&](int s, const char* name) { writeset(s, dir, name); });
   return 0;
 }

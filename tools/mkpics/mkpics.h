@@ -44,13 +44,51 @@ const pattern& pat(const std::string& name);
 
 // Reads palettes.txt and the pattern files of the art directory.
 void loadart(const std::string& dir);
+// Reads one more palette file of the same form; the sets it names start from empty.
+void loadpalettes(const std::string& path);
+
+// small deterministic generator, so that every build draws the same pictures
+struct lcg {
+  uint32_t s;
+  int next(int n) {
+    s = s * 1664525u + 1013904223u;
+    return int((s >> 16) % uint32_t(n));
+  }
+};
+
+// One style of background set: the pieces that differ from look to look. Gold, treasure,
+// sparkle, holes, shadows, the escape ladder, icons and font are drawn alike by every style
+// in the colours of its own palette, with the same colour names.
+struct backlook {
+  const char* picture;                        // the file it is written to
+  const char* palette;                        // its palette file in the art directory
+  int (*wall)(int x, int y);                  // back wall: 0 face, 1 joint, 2 lit edge
+  void (*empty)(int fig, int v);              // the back wall of look v
+  void (*brick)(int fig, int v);              // brick, also false brick and hidden enemy
+  void (*stone)(int fig, int v);
+  void (*ladder)(int fig, int v);
+  void (*rope)(int fig, int v);
+  // relief of the playfield's frame at depth d (0 its outer edge, 23 its inner) across the
+  // band, rx, ry from the middle of the piece
+  double (*frame)(int d, double rx, double ry);
+};
+extern const backlook redbricklook, templelook, icecavelook;
+
+// The back wall of a style painted into a figure, in the colours of the given roles.
+void paintwall(int fig, int (*wall)(int, int), const char* face, const char* joint, const char* lit);
 
 // Draws set 0: tiles, shadows, frame, holes, sparkle, icons and font.
-void drawbackground();
-// Draws the animation figures of one character set (1 hero, 2 enemy, 3 hidden enemy).
-void drawcharacter(int set);
+void drawbackground(const backlook& look);
+
+// Kinds of character figure: the shape, not the colours, which are the set's palette.
+enum figurekind { herofigure = 1, goblinfigure, spiralfigure, mummyfigure };
+// Draws the animation figures of a character set (1 hero, 2 enemy, 3 hidden enemy).
+void drawcharacter(int set, figurekind kind);
 // Draws one standing figure of a character into a figure of another set, in that set's colours
 // (the level editor's start markers).
 void drawmarker(int set, int fig, int who);
+
+// the background styles that are drawn, and the extra enemy
+extern const std::array<const backlook*, 3> backlooks;
 
 #endif

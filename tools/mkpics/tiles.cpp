@@ -9,15 +9,6 @@ namespace {
 
 constexpr int S = 0;   // the background set
 
-// small deterministic generator, so that every build draws the same pictures
-struct lcg {
-  uint32_t s;
-  int next(int n) {
-    s = s * 1664525u + 1013904223u;
-    return int((s >> 16) % uint32_t(n));
-  }
-};
-
 // ---- the back wall --------------------------------------------------------------
 
 constexpr int shadowdepth = 6;
@@ -32,15 +23,9 @@ int wallpart(int x, int y) {
   return 0;
 }
 
-void drawempty(int v) {
-  int fig = 12 * v;
-  const int face = col(S, "void"), joint = col(S, "voiddeep"), lit = col(S, "voidjoint");
-  const int chip = col(S, "voidchip");
-  for (int y = 0; y < 24; y++)
-    for (int x = 0; x < 24; x++) {
-      int p = wallpart(x, y);
-      put(S, fig, x, y, p == 1 ? joint : p == 2 ? lit : face);
-    }
+void drawempty(int fig, int v) {
+  const int joint = col(S, "voiddeep"), chip = col(S, "voidchip");
+  paintwall(fig, wallpart, "void", "voiddeep", "voidjoint");
   // each look differs only away from the shadowed top and left edges
   lcg r{uint32_t(101 + v)};
   switch (v) {
@@ -64,14 +49,14 @@ void drawempty(int v) {
 
 // Shadow m (1 above, 2 above-left, 4 left): the back wall darkened where the caster's shadow
 // falls, light coming from the top left.
-void drawshadow(int m) {
+void drawshadow(int m, int (*wall)(int, int)) {
   const int face = col(S, "shade"), joint = col(S, "shadedeep"), lit = col(S, "shadelit");
   const int d = shadowdepth;
   for (int y = 0; y < 24; y++)
     for (int x = 0; x < 24; x++) {
       bool in = ((m & 1) && y < d && x >= y) || ((m & 2) && x < d && y < d) || ((m & 4) && x < d && y >= x);
       if (!in) continue;
-      int p = wallpart(x, y);
+      int p = wall(x, y);
       put(S, 48 + m, x, y, p == 1 ? joint : p == 2 ? lit : face);
     }
 }
@@ -169,28 +154,39 @@ void drawstone(int fig, int v) {
 
 // ---- ladders and ropes -------------------------------------------------------------
 
-void drawladder(int fig, int v, bool ghost) {
-  int light = col(S, ghost ? "ghost" : "woodlight"), face = col(S, ghost ? "ghost" : "wood");
-  int dark = col(S, ghost ? "ghostdark" : "wooddark");
-  for (int y = 0; y < 24; y++) {
-    if (ghost && y % 2) continue;   // a ladder yet to appear: drawn thin and broken
+void woodladder(int fig, int v) {
+  const int light = col(S, "woodlight"), face = col(S, "wood"), dark = col(S, "wooddark");
+  for (int y = 0; y < 24; y++)
     for (int rail : {2, 19}) {
       put(S, fig, rail, y, light);
       put(S, fig, rail + 1, y, face);
       put(S, fig, rail + 2, y, dark);
     }
-  }
   for (int ry = 3; ry < 24; ry += 6)
     for (int x = 5; x < 19; x++) {
-      if (ghost && x % 2) continue;
       put(S, fig, x, ry, face);
       put(S, fig, x, ry + 1, dark);
-      if (!ghost && (x == 5 || x == 18)) put(S, fig, x, ry, light);
+      if (x == 5 || x == 18) put(S, fig, x, ry, light);
     }
-  if (ghost) return;
   if (v == 1) { put(S, fig, 11, 9, light); put(S, fig, 12, 9, light); }   // a rung worn smooth
   if (v == 2) { put(S, fig, 3, 15, dark); put(S, fig, 20, 3, dark); }     // nails
   if (v == 3) { put(S, fig, 9, 22, 0); put(S, fig, 10, 22, dark); }       // a chipped rung
+}
+
+// A ladder yet to appear (seen in the level editor only): drawn thin and broken.
+void ghostladder(int fig) {
+  const int face = col(S, "ghost"), dark = col(S, "ghostdark");
+  for (int y = 0; y < 24; y += 2)
+    for (int rail : {2, 19}) {
+      put(S, fig, rail, y, face);
+      put(S, fig, rail + 1, y, face);
+      put(S, fig, rail + 2, y, dark);
+    }
+  for (int ry = 3; ry < 24; ry += 6)
+    for (int x = 6; x < 19; x += 2) {
+      put(S, fig, x, ry, face);
+      put(S, fig, x, ry + 1, dark);
+    }
 }
 
 void drawrope(int fig, int v) {
@@ -261,7 +257,7 @@ void star(int fig, int cx, int cy, int k) {
 // brick still standing stays transparent, so the brick of the cell's own look shows through,
 // and the dug part shows the back wall in shadow. Figure 68 is the open hole; refilling shows
 // the same frames backwards, and 62, the hole filled, is all brick (nothing drawn).
-void drawhole(int k) {
+void drawhole(int k, int (*wall)(int, int)) {
   const int fig = 62 + k, lining = col(S, "holedirt"), crumb = col(S, "brickdark"), crumb2 = col(S, "bricklight");
   const int face = col(S, "shade"), joint = col(S, "shadedeep"), lit = col(S, "shadelit");
   static const int rag[24] = {1, 0, 1, 2, 1, 0, 0, 1, 2, 2, 1, 0, 1, 1, 0, 2, 1, 0, 1, 2, 1, 0, 1, 1};
@@ -271,7 +267,7 @@ void drawhole(int k) {
     for (int y = 0; y < bottom; y++) {
       int left = rim[y], right = 23 - rim[(y + 7) % 24];
       if (x < left || x > right) continue;
-      int p = wallpart(x, y), c = p == 1 ? joint : p == 2 ? lit : face;
+      int p = wall(x, y), c = p == 1 ? joint : p == 2 ? lit : face;
       if (x == left || x == right) c = lining;
       if (k < 6 && y == bottom - 1) c = (x * 7 + k) % 3 ? lining : (x % 2 ? crumb : crumb2);
       put(S, fig, x, y, c);
@@ -285,26 +281,31 @@ void drawhole(int k) {
 
 // ---- the frame around the playfield ------------------------------------------------
 
-// Height of the bronze frame at (x, y) of piece (pr, pc) of its 3x3 layout; x may stray one
-// pixel past the piece, and edge pieces repeat along their length.
-double frameheight(int pr, int pc, int x, int y) {
+// Height of the frame at (x, y) of piece (pr, pc) of its 3x3 layout; x may stray one pixel
+// past the piece, and edge pieces repeat along their length.
+double frameheight(double (*relief)(int, double, double), int pr, int pc, int x, int y) {
   if (pc == 1) x = (x + 24) % 24;
   if (pr == 1) y = (y + 24) % 24;
   int X = 24 * pc + x, Y = 24 * pr + y;
   int d = std::min(std::min(X, Y), std::min(71 - X, 71 - Y));
   if (d < 0) return 0;
+  return relief(d, x - 11.5, y - 11.5);
+}
+
+// the bronze frame: a raised band with two grooves, and a rivet in every piece
+double bronzerelief(int d, double rx, double ry) {
   double h;
   if (d == 0 || d >= 23) h = 0;
   else if (d <= 3) h = d;
   else if (d >= 20) h = 23 - d;
   else if (d == 6 || d == 17) h = 2;   // two grooves along the frame
   else h = 3;
-  double rx = x - 11.5, ry = y - 11.5, r2 = rx * rx + ry * ry;   // a rivet in every piece
+  double r2 = rx * rx + ry * ry;
   if (r2 < 8) h += 2.2 * (1 - r2 / 8);
   return h;
 }
 
-void drawframe() {
+void drawframe(double (*relief)(int, double, double)) {
   const int shade[6] = {col(S, "bronze0"), col(S, "bronze1"), col(S, "bronze2"),
                         col(S, "bronze3"), col(S, "bronze4"), col(S, "bronze5")};
   for (int pr = 0; pr < 3; pr++)
@@ -313,10 +314,10 @@ void drawframe() {
       int fig = 72 + 3 * pr + pc;
       for (int y = 0; y < 24; y++)
         for (int x = 0; x < 24; x++) {
-          double h = frameheight(pr, pc, x, y);
+          auto height = [&](int u, int v) { return frameheight(relief, pr, pc, u, v); };
+          double h = height(x, y);
           if (h <= 0) { put(S, fig, x, y, shade[0]); continue; }
-          double l = (frameheight(pr, pc, x - 1, y) - frameheight(pr, pc, x + 1, y)) +
-                     (frameheight(pr, pc, x, y - 1) - frameheight(pr, pc, x, y + 1));
+          double l = (height(x - 1, y) - height(x + 1, y)) + (height(x, y - 1) - height(x, y + 1));
           int level = 3 + int(std::lround(l * 0.8));
           put(S, fig, x, y, shade[std::clamp(level, 1, 5)]);
         }
@@ -346,27 +347,39 @@ void drawfont() {
 
 }  // namespace
 
-void drawbackground() {
+void drawbackground(const backlook& look) {
   for (int v = 0; v < 4; v++) {
-    drawempty(v);
-    drawbrick(1 + 12 * v, v);
-    drawstone(2 + 12 * v, v);
-    drawladder(3 + 12 * v, v, false);
-    drawrope(4 + 12 * v, v);
-    drawbrick(5 + 12 * v, v);    // false brick: looks just like brick
-    drawladder(6 + 12 * v, v, true);
+    look.empty(12 * v, v);
+    look.brick(1 + 12 * v, v);
+    look.stone(2 + 12 * v, v);
+    look.ladder(3 + 12 * v, v);
+    look.rope(4 + 12 * v, v);
+    look.brick(5 + 12 * v, v);    // false brick: looks just like brick
+    ghostladder(6 + 12 * v);
     drawgold(7 + 12 * v, v);
     drawmarker(S, 8 + 12 * v, 2);
     drawmarker(S, 9 + 12 * v, 1);
-    drawbrick(10 + 12 * v, v);   // hidden enemy: looks just like brick
+    look.brick(10 + 12 * v, v);   // hidden enemy: looks just like brick
     drawgold(11 + 12 * v, v);
     star(11 + 12 * v, 16, 12, 3);
   }
-  for (int m = 1; m <= 7; m++) drawshadow(m);
+  for (int m = 1; m <= 7; m++) drawshadow(m, look.wall);
   for (int k = 0; k < 4; k++) star(56 + k, 16, 14, k);
-  for (int k = 1; k <= 6; k++) drawhole(k);
-  drawframe();
+  for (int k = 1; k <= 6; k++) drawhole(k, look.wall);
+  drawframe(look.frame);
   drawpattern(S, 76, 0, 0, "treasure");
   drawicons();
   drawfont();
 }
+
+void paintwall(int fig, int (*wall)(int, int), const char* face, const char* joint, const char* lit) {
+  const int f = col(S, face), j = col(S, joint), l = col(S, lit);
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) {
+      int p = wall(x, y);
+      put(S, fig, x, y, p == 1 ? j : p == 2 ? l : f);
+    }
+}
+
+const backlook redbricklook = {"redbrick.lbm", "palettes.txt", wallpart, drawempty, drawbrick,
+                               drawstone, woodladder, drawrope, bronzerelief};
