@@ -303,4 +303,70 @@ TEST(GroxtoolVerbs, ListAndShow) {
   EXPECT_EQ(run("show x --levels '" + lib + "'").status, 2);
 }
 
+// The contact sheet holds every level in rows of ten, each a third of the size render draws it,
+// every pixel the mean of its square of the playfield, under a label strip.
+TEST(GroxtoolVerbs, SheetShrinksEveryLevel) {
+  const int count = levelcount(library);
+  ASSERT_GE(count, 2);
+  const std::string dir = maketempdir();
+  const result r = run("render --sheet '" + dir + "/sheet.png' --levels '" + library + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const image sheet = readpng(dir + "/sheet.png");
+  const int cellw = 192 + 8, cellh = 16 + 120 + 8;
+  EXPECT_EQ(sheet.w, 8 + 10 * cellw);
+  EXPECT_EQ(sheet.h, 8 + (count + 9) / 10 * cellh);
+  for (int n : {1, 2, count}) {
+    ASSERT_EQ(run("render " + std::to_string(n) + " '" + dir + "/one.png' --levels '" + library + "'").status, 0);
+    const image one = readpng(dir + "/one.png");
+    const int ox = 8 + (n - 1) % 10 * cellw, oy = 8 + (n - 1) / 10 * cellh + 16;
+    int wrong = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 192; ++x)
+        for (int k = 0; k < 3; ++k) {
+          int sum = 0;
+          for (int v = 0; v < 3; ++v)
+            for (int u = 0; u < 3; ++u) sum += one.rgb[(size_t(24 + 3 * y + v) * one.w + 24 + 3 * x + u) * 3 + k];
+          wrong += sheet.rgb[(size_t(oy + y) * sheet.w + ox + x) * 3 + k] != sum / 9;
+        }
+    EXPECT_EQ(wrong, 0) << "level " << n;
+  }
+  EXPECT_EQ(run("render --sheet '" + dir + "/s.png' 1 --levels '" + library + "'").status, 2);
+  EXPECT_EQ(run("render --sheet /nonexistent/dir/s.png --levels '" + library + "'").status, 3);
+  EXPECT_EQ(run("render --sheet '" + dir + "/s.png' --levels '" + library + ".none'").status, 3);
+}
+
+// stats gives each level the difficulty list shows, and names the pair of levels most alike.
+TEST(GroxtoolVerbs, StatsAndListAgree) {
+  const std::string lib = copylibrary();
+  const int count = levelcount(lib);
+  const result ex = run("export 1 --levels '" + lib + "'");
+  const std::string file = maketempdir() + "/one.txt";
+  ASSERT_TRUE(writefile(file, ex.out));
+  ASSERT_EQ(run("import 3 '" + file + "' --levels '" + lib + "'").status, 0);  // 3 is now a copy of 1
+  const result st = run("stats --levels '" + lib + "'");
+  EXPECT_EQ(st.status, 1) << st.out;
+  EXPECT_NE(st.out.find("worst pair 1 and 3 share 100% of their cells"), std::string::npos) << st.out;
+  EXPECT_NE(st.out.find("breaks: levels without a movie that wins them: 1\n"), std::string::npos) << st.out;
+  EXPECT_NE(st.out.find("\n0003     no movie"), std::string::npos) << st.out;
+  const result li = run("list --levels '" + lib + "'");
+  ASSERT_EQ(li.status, 0);
+  int rows = 0;
+  for (int n = 1; n <= count; ++n) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "\n%04d ", n);
+    const size_t s = st.out.find(tag), l = li.out.find(tag);
+    ASSERT_NE(s, std::string::npos) << n;
+    ASSERT_NE(l, std::string::npos) << n;
+    int level = 0, difficulty = -1, best = 0, listed = -1;
+    char solved[4] = "";
+    if (std::sscanf(st.out.c_str() + s, "%d %d", &level, &difficulty) != 2) continue;  // no movie
+    ASSERT_EQ(std::sscanf(li.out.c_str() + l, "%d %3s %d %d", &level, solved, &best, &listed), 4) << n;
+    EXPECT_EQ(listed, difficulty) << "level " << n;
+    EXPECT_GT(difficulty, 0);
+    ++rows;
+  }
+  EXPECT_EQ(rows, count - 1);
+  EXPECT_EQ(run("stats 1 --levels '" + lib + "'").status, 2);
+}
+
 }  // namespace

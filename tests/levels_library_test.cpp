@@ -12,6 +12,8 @@
 #include "core/grox.h"
 #include "edit/edit.h"
 #include "support/support.h"
+#include "tools/groxtool/figures.h"
+#include "tools/groxtool/levtext.h"
 
 namespace {
 
@@ -106,6 +108,138 @@ TEST_F(Library, NoTwoLevelsAlike) {
     }
     seen.push_back(levelbuff);
   }
+}
+
+// ---- the figures groxtool stats prints and the library is held to ----------------------------
+
+// a grid from rows of level text (missing rows and cells empty)
+grid gridof(const std::vector<std::string>& rows) {
+  grid g;
+  g.fill(cborder);
+  for (int r = 1; r <= 15; ++r)
+    for (int c = 2; c <= 25; ++c) {
+      const size_t i = size_t(r - 1), j = size_t(c - 2);
+      const char ch = i < rows.size() && j < rows[i].size() ? rows[i][j] : '.';
+      g[gridw * r + c] = uint8_t(std::max(chartocell(ch), 0));
+    }
+  return g;
+}
+
+TEST(Figures, LikenessCountsSameCodesInTheSamePlace) {
+  const std::string floor(24, '#');
+  struct pair {
+    std::vector<std::string> a, b;
+    int same, either;
+    bool alike;
+  } cases[] = {
+      {{floor}, {floor}, 24, 24, true},                                  // the same row
+      {{floor}, {std::string(24, '@')}, 0, 24, false},                   // same place, another code
+      {{floor}, {"", floor}, 0, 48, false},                              // same code, another row
+      {{"##$$", "HH"}, {"##..", "HH"}, 4, 6, true},                      // 4 of 6 kept
+      {{"##$$", "HH"}, {"#...", "H.--"}, 2, 8, false},                   // a quarter
+      {{"####", "$$$$"}, {"####", "...."}, 4, 8, false},                 // exactly half is not alike
+      {{}, {}, 0, 0, false},                                             // two empty levels
+  };
+  for (const pair& c : cases) {
+    int either = -1;
+    EXPECT_EQ(samecells(gridof(c.a), gridof(c.b), either), c.same) << c.a.size() << " rows";
+    EXPECT_EQ(either, c.either);
+    EXPECT_EQ(alike(gridof(c.a), gridof(c.b)), c.alike) << c.same << " of " << c.either;
+    EXPECT_EQ(alike(gridof(c.b), gridof(c.a)), c.alike) << "either order";
+  }
+}
+
+TEST(Figures, BandRowsAreThreeQuartersBrickOrStone) {
+  const std::string mixed = std::string(9, '#') + std::string(9, '@') + std::string(6, '.');  // 18 of 24
+  struct band {
+    std::vector<std::string> rows;
+    int count;
+  } cases[] = {
+      {{std::string(24, '#')}, 1},
+      {{mixed}, 1},
+      {{std::string(17, '#')}, 0},                             // one short
+      {{std::string(24, '%')}, 0},                             // false brick is no band
+      {{std::string(12, '#') + std::string(12, 'H')}, 0},
+      {{mixed, "", mixed, "", std::string(24, '@'), "", mixed}, 4},
+  };
+  for (const band& c : cases) EXPECT_EQ(bandrows(gridof(c.rows)), c.count) << c.rows[0];
+  EXPECT_EQ(bandlimit, 4);
+}
+
+TEST(Figures, RankCorrelation) {
+  struct series {
+    std::vector<double> x, y;
+    double rho;
+  } cases[] = {
+      {{1, 2, 3, 4, 5}, {10, 20, 30, 40, 50}, 1},
+      {{1, 2, 3, 4, 5}, {1, 4, 9, 16, 1000}, 1},     // only the order counts
+      {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, -1},
+      {{1, 2, 3, 4, 5}, {2, 1, 4, 3, 5}, 0.8},       // 1 - 6 * 4 / (5 * 24)
+      {{1, 2, 3, 4}, {1, 1, 2, 2}, 0.894427191},    // ties share their mean rank
+      {{1, 2, 3}, {7, 7, 7}, 0},                     // no order at all
+  };
+  for (const series& c : cases) EXPECT_NEAR(rankcorrelation(c.x, c.y), c.rho, 1e-6) << c.y[1];
+}
+
+TEST(Figures, HintIsTheOneCommentLine) {
+  struct text {
+    const char* level;
+    const char* hint;
+  } cases[] = {
+      {"; dig down\nname: A\n", "dig down"},
+      {";   spaced out  \r\nname: A\n", "spaced out  "},
+      {"name: A\n", ""},
+      {"; one\n; two\nname: A\n", ""},   // more than one line is not a hint
+      {";\nname: A\n", ""},
+  };
+  for (const text& c : cases) EXPECT_EQ(levelhint(c.level), c.hint) << c.level;
+}
+
+// The winning game is replayed and counted: a dig, the turns between ways of moving, each pass
+// close by an enemy. A longer game with a detour over the enemy is harder.
+TEST(Figures, DifficultyCountsTheWinningGame) {
+  std::string level = "; walk to the gold and climb out\nname: Measured\n";
+  for (int r = 0; r < 13; ++r) level += "........H...............\n";
+  level += ".P..$...H@..............\n#####@E@################\n";   // the enemy is walled in
+  const std::string dir = maketempdir();
+  struct game {
+    const char* runs;
+    int32_t score;
+    int turns, close;
+  } games[] = {
+      {"1L 30n 255r 255u 255u", 29550, 1, 1},
+      {"1L 30n 48r 24l 255r 255u 255u", 29450, 3, 2},
+  };
+  std::string cmd = "'" + std::string(GROXER_BUILD_DIR) + "/tools/groxtool/groxtool' compile '" + dir + "/x.gxl'";
+  for (int k = 0; k < 2; ++k) {
+    const std::string base = dir + "/00" + std::to_string(k + 1) + "-level";
+    ASSERT_TRUE(writefile(base + ".txt", level));
+    ASSERT_TRUE(writefile(base + ".movie", "score " + std::to_string(games[k].score) + "\nholder test\nstart 0\nruns " +
+                                               games[k].runs + "\n"));
+    cmd += " '" + base + ".txt'";
+  }
+  const shellresult built = runshell(cmd, dir);
+  ASSERT_EQ(built.status, 0) << built.err;
+  corereset();
+  worldreset();
+  std::snprintf(resourcename.data(), resourcename.size(), "%s/x.gxl", dir.c_str());
+  std::array<levelfigures, 2> f;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(measurelevel(k + 1, f[k])) << "level " << k + 1;
+    playresult r;
+    ASSERT_TRUE(playstored(k + 1, r));
+    EXPECT_EQ(f[k].ticks, r.ticks);
+    EXPECT_EQ(f[k].digs, 1);
+    EXPECT_EQ(f[k].turns, games[k].turns);
+    EXPECT_EQ(f[k].close, games[k].close);
+    EXPECT_EQ(f[k].gold, 1);
+    EXPECT_EQ(f[k].enemies, 1);
+    EXPECT_EQ(f[k].difficulty, difficultyof(f[k]));
+  }
+  EXPECT_GT(f[1].ticks, f[0].ticks);
+  EXPECT_GT(f[1].difficulty, f[0].difficulty);
+  levelfigures none;
+  EXPECT_FALSE(measurelevel(3, none));   // no such level
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ const verb verbs[] = {
     {"import", "N FILE [--levels FILE]", importverb},
     {"verify", "[--levels FILE]", verifyverb},
     {"render", "N OUT.png [--levels FILE] [--pictures FILE]", renderverb},
+    {"render", "--sheet OUT.png [--levels FILE] [--pictures FILE]", renderverb},
     {"replay", "LEVEL [--levels FILE] [--trace]", replayverb},
     {"compile", "OUT.gxl LEVEL.txt...", compileverb},
     {"figure", "SET FIGURE OUT.png [--scale K] [--pictures FILE]", figureverb},
+    {"stats", "[--levels FILE]", statsverb},
 };
 
 void usage(FILE* out) {

@@ -28,5 +28,6 @@ int verifyverb(int argc, char** argv);
 int renderverb(int argc, char** argv);
 int compileverb(int argc, char** argv);
 int figureverb(int argc, char** argv);
+int statsverb(int argc, char** argv);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "core/grox.h"
 #include "edit/edit.h"
+#include "tools/groxtool/figures.h"
 #include "tools/groxtool/groxtool.h"
 #include "tools/groxtool/levtext.h"
 
@@ -91,14 +92,17 @@ int listverb(int argc, char** argv) {
   int count = 0;
   for (int n = 1; n <= maxlevel; ++n) {
     if (!haslevel(n)) continue;
-    if (!count) std::printf("level  solved  best score  holder\n");
+    if (!count) std::printf("level  solved  best score  difficulty  holder\n");
     ++count;
     int32_t best = 0;
     std::string holder;
-    if (bestof(n, best, holder))
-      std::printf("%04d   yes     %10d  %s\n", n, best, holder.c_str());
-    else
+    if (!bestof(n, best, holder)) {
       std::printf("%04d   no\n", n);
+      continue;
+    }
+    levelfigures f;  // a stored game that no longer wins has no difficulty
+    const std::string difficulty = measurelevel(n, f) ? std::to_string(f.difficulty) : "-";
+    std::printf("%04d   yes     %10d  %10s  %s\n", n, best, difficulty.c_str(), holder.c_str());
   }
   if (!count) std::printf("%s holds no levels\n", resourcename.data());
   return 0;

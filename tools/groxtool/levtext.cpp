@@ -168,7 +168,7 @@ void playframe(int a) {
   dectime();
 }
 
-bool playstored(int n, playresult& r) {
+bool playstored(int n, playresult& r, void (*eachtick)(void*), void* data) {
   r = playresult{};
   if (!loadlevel(n)) return false;
   clevel = n;
@@ -186,6 +186,7 @@ bool playstored(int n, playresult& r) {
     if (freezing) continue;
     ++r.ticks;
     if (lostflag) r.caught = true;
+    if (eachtick) eachtick(data);
   }
   r.won = wonflag != 0;
   r.score = score;

@@ -52,7 +52,8 @@ struct playresult {
 int32_t levelbonus(int time1, int flags);
 // Plays level n of the current resource file with its stored movie, frame by frame as the
 // game's loop does (movement, holes, bonus clock); false when level or movie is missing.
-bool playstored(int n, playresult& r);
+// eachtick, when given, is called with data after every tick on which play advanced.
+bool playstored(int n, playresult& r, void (*eachtick)(void*) = nullptr, void* data = nullptr);
 // One frame of play with action a given directly (the route finder's step).
 void playframe(int a);
 

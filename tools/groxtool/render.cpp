@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/grox.h"
 #include "tools/groxtool/groxtool.h"
 #include "tools/groxtool/levtext.h"
+#include "x/x.h"
 
 namespace {
 
@@ -60,7 +62,8 @@ void drawfigure(canvas& c, int x, int y, int fig, int scale = 1) {
     }
 }
 
-bool writepng(const char* path, const canvas& c, bool alpha) {
+// writes a PNG picture of w by h pixels, chans 3 (RGB) or 4 (RGBA), whose rows fill gives
+bool writepngrows(const char* path, int w, int h, int chans, const std::function<void(int, uint8_t*)>& fill) {
   FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -72,22 +75,30 @@ bool writepng(const char* path, const canvas& c, bool alpha) {
     return false;
   }
   png_init_io(png, f);
-  const int chans = alpha ? 4 : 3;
-  png_set_IHDR(png, info, c.w, c.h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, w, h, 8, chans == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(size_t(c.w) * chans);
-  for (int y = 0; y < c.h; ++y) {
+  std::vector<uint8_t> row(size_t(w) * chans);
+  for (int y = 0; y < h; ++y) {
+    fill(y, row.data());
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) == 0) return true;
+  std::remove(path);
+  return false;
+}
+
+bool writepng(const char* path, const canvas& c, bool alpha) {
+  const int chans = alpha ? 4 : 3;
+  return writepngrows(path, c.w, c.h, chans, [&](int y, uint8_t* row) {
     for (int x = 0; x < c.w; ++x) {
       const uint8_t p = c.px[y * c.w + x];
       for (int k = 0; k < 3; ++k) row[x * chans + k] = c.pal[3 * p + k];
       if (alpha) row[x * chans + 3] = p ? 255 : 0;
     }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  });
 }
 
 bool loadset(const char* verbname, int set, const char* given) {
@@ -103,41 +114,12 @@ bool loadset(const char* verbname, int set, const char* given) {
   return true;
 }
 
-}  // namespace
-
 // The playfield and its frame, painted as the game paints a level (look variants, shadows,
 // tiles, frame), from x 8 and y 36 of the game window.
 constexpr int renderx = 8, rendery = 36, renderw = 624, renderh = 408;
 
-int renderverb(int argc, char** argv) {
-  const char* levels = nullptr;
-  const char* pictures = nullptr;
-  std::vector<const char*> words;
-  for (int i = 0; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) levels = argv[++i];
-    else if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc) pictures = argv[++i];
-    else if (argv[i][0] == '-' && argv[i][1]) words.push_back(nullptr);
-    else words.push_back(argv[i]);
-  }
-  if (words.size() != 2 || !words[0] || !words[1]) {
-    std::fprintf(stderr, "usage: groxtool render N OUT.png [--levels FILE] [--pictures FILE]\n");
-    return exitusage;
-  }
-  const int n = parselevel(words[0]);
-  if (n < 0 || n > maxresources / 2) {
-    std::fprintf(stderr, "groxtool render: \"%s\" is not a level number 0 to %d\n", words[0], maxresources / 2);
-    return exitusage;
-  }
-  corereset();
-  worldreset();
-  maketables();
-  if (n != 0 && !useresourcefile(levels)) return exitfail;
-  if (!loadlevel(n)) {
-    std::fprintf(stderr, "groxtool render: %s holds no level %d\n", resourcename.data(), n);
-    return exitfail;
-  }
-  if (!loadset("render", 0, pictures)) return exitfail;
-  canvas c{renderw, renderh, std::vector<uint8_t>(size_t(renderw) * renderh, 0), colormap};
+// Paints levelbuff and its frame into c (renderw by renderh) as the game paints a level.
+void paintlevelon(canvas& c) {
   auto at = [&](int i, int fig) { drawfigure(c, 24 * (i % gridw) - 16 - renderx, 24 * (i / gridw) + 36 - rendery, fig); };
   auto walls = [](uint8_t v) { return v == cbrick || v == cstone || v == cfalse || v == chidden; };
   for (int r = 1; r <= 15; ++r)
@@ -165,6 +147,105 @@ int renderverb(int argc, char** argv) {
   drawfigure(c, 608 - renderx, 0, 74);
   drawfigure(c, 608 - renderx, 420 - rendery, 80);
   drawfigure(c, 0, 420 - rendery, 78);
+}
+
+// The contact sheet: every level of the library, a third of its size, in rows of ten, each
+// under its number in the game's font.
+constexpr int sheetcolumns = 10, sheetshrink = 3, sheetgap = 8, sheetlabel = 16;
+constexpr int thumbw = 576 / sheetshrink, thumbh = 360 / sheetshrink;
+
+int rendersheet(const char* out, const char* pictures) {
+  int count = 0;
+  while (count < maxresources / 2 && loadlevel(count + 1)) ++count;
+  if (!count) {
+    std::fprintf(stderr, "groxtool render: %s holds no levels\n", resourcename.data());
+    return exitfail;
+  }
+  if (!loadset("render", 0, pictures)) return exitfail;
+  fontinit();
+  const int rows = (count + sheetcolumns - 1) / sheetcolumns;
+  const int cellw = thumbw + sheetgap, cellh = sheetlabel + thumbh + sheetgap;
+  const int w = sheetgap + sheetcolumns * cellw, h = sheetgap + rows * cellh;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3, 0);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = colormap[i % 3];  // the picture's colour 0
+  canvas c{renderw, renderh, std::vector<uint8_t>(size_t(renderw) * renderh, 0), colormap};
+  for (int n = 1; n <= count; ++n) {
+    loadlevel(n);
+    std::fill(c.px.begin(), c.px.end(), 0);
+    paintlevelon(c);
+    const int ox = sheetgap + (n - 1) % sheetcolumns * cellw, oy = sheetgap + (n - 1) / sheetcolumns * cellh;
+    const std::string label = std::to_string(n);
+    for (size_t k = 0; k < label.size(); ++k) {
+      const int g = fmap[uint8_t(label[k])];
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const uint8_t p = picloc[(120 + 12 * (g / 9) + y) * picw + 216 + 8 * (g % 9) + x];
+          uint8_t* d = &rgb[(size_t(oy + y) * w + ox + 8 * k + x) * 3];
+          for (int j = 0; j < 3; ++j) d[j] = colormap[3 * p + j];
+        }
+    }
+    // each thumbnail pixel is the mean of a square of the playfield (which starts 24 in)
+    for (int y = 0; y < thumbh; ++y)
+      for (int x = 0; x < thumbw; ++x) {
+        std::array<int, 3> sum{};
+        for (int v = 0; v < sheetshrink; ++v)
+          for (int u = 0; u < sheetshrink; ++u) {
+            const uint8_t p = c.px[(24 + sheetshrink * y + v) * renderw + 24 + sheetshrink * x + u];
+            for (int j = 0; j < 3; ++j) sum[j] += colormap[3 * p + j];
+          }
+        uint8_t* d = &rgb[(size_t(oy + sheetlabel + y) * w + ox + x) * 3];
+        for (int j = 0; j < 3; ++j) d[j] = uint8_t(sum[j] / (sheetshrink * sheetshrink));
+      }
+  }
+  if (!writepngrows(out, w, h, 3, [&](int y, uint8_t* row) { std::copy_n(&rgb[size_t(y) * w * 3], w * 3, row); })) {
+    std::fprintf(stderr, "groxtool render: cannot write %s\n", out);
+    return exitfail;
+  }
+  std::printf("%d levels drawn into %s\n", count, out);
+  return 0;
+}
+
+}  // namespace
+
+int renderverb(int argc, char** argv) {
+  const char* levels = nullptr;
+  const char* pictures = nullptr;
+  const char* sheet = nullptr;
+  std::vector<const char*> words;
+  for (int i = 0; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) levels = argv[++i];
+    else if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc) pictures = argv[++i];
+    else if (!std::strcmp(argv[i], "--sheet") && i + 1 < argc) sheet = argv[++i];
+    else if (argv[i][0] == '-' && argv[i][1]) words.push_back(nullptr);
+    else words.push_back(argv[i]);
+  }
+  if (sheet && words.empty()) {
+    corereset();
+    worldreset();
+    maketables();
+    return useresourcefile(levels) ? rendersheet(sheet, pictures) : exitfail;
+  }
+  if (words.size() != 2 || !words[0] || !words[1] || sheet) {
+    std::fprintf(stderr, "usage: groxtool render N OUT.png [--levels FILE] [--pictures FILE]\n"
+                         "       groxtool render --sheet OUT.png [--levels FILE] [--pictures FILE]\n");
+    return exitusage;
+  }
+  const int n = parselevel(words[0]);
+  if (n < 0 || n > maxresources / 2) {
+    std::fprintf(stderr, "groxtool render: \"%s\" is not a level number 0 to %d\n", words[0], maxresources / 2);
+    return exitusage;
+  }
+  corereset();
+  worldreset();
+  maketables();
+  if (n != 0 && !useresourcefile(levels)) return exitfail;
+  if (!loadlevel(n)) {
+    std::fprintf(stderr, "groxtool render: %s holds no level %d\n", resourcename.data(), n);
+    return exitfail;
+  }
+  if (!loadset("render", 0, pictures)) return exitfail;
+  canvas c{renderw, renderh, std::vector<uint8_t>(size_t(renderw) * renderh, 0), colormap};
+  paintlevelon(c);
   if (!writepng(words[1], c, false)) {
     std::fprintf(stderr, "groxtool render: cannot write %s\n", words[1]);
     return exitfail;
