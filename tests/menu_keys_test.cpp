@@ -96,8 +96,9 @@ TEST_F(MenuKeys, F8WalksThroughTheStoredGamesAndBackToLevelZero) {
 TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   gamerun g;
   g.home = makehome({walklevel(), walklevel()});
-  // about 45 ticks: against the wall, then the walk and the win
-  putmovie(g.home, 1, movierecord(30000, "maker", {{30, aleft}, {12, aright}, {1, aup}}));
+  // about 250 ticks: long enough against the wall to be seen on a slow machine, then the walk
+  // and the win
+  putmovie(g.home, 1, movierecord(30000, "maker", {{120, aleft}, {120, aleft}, {12, aright}, {1, aup}}));
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> level1 = tostill(g, ksf4);
   EXPECT_EQ(lowerdiff(leave(g, ksq, level1), level1), "");

@@ -5,48 +5,139 @@
 #                          the frame loop under ThreadSanitizer, and a short fuzz of each input
 #   tools/test.sh --quick  the suite only
 # GROXER_FUZZ_SECONDS sets the fuzz time per target (default 20; 0 skips the fuzzing).
-set -euo pipefail
+# Each phase starts with a header and ends with its time; a table of all phases closes the run.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 passed=0
-# runs one build's suite and counts its tests for the closing line
-suite() {
-  local log
-  log=$(mktemp)
-  (cd "$1" && ctest --output-on-failure -j"$jobs") | tee "$log"
-  passed=$((passed + $(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)))
-  rm -f "$log"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+table=()
+started=$SECONDS
+
+summary() {
+  echo
+  echo "=== summary ($((SECONDS - started)) s)"
+  printf '%-40s %-8s %s\n' phase result time
+  local row
+  for row in "${table[@]}"; do
+    IFS='|' read -r name result secs <<<"$row"
+    printf '%-40s %-8s %s\n' "$name" "$result" "$secs"
+  done
 }
-tools/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build build -j"$jobs"
-suite build
+
+# phase NAME DETAIL-VARIABLE COMMAND...: runs the command under a header; a failure ends the run
+# after the summary. The command may set $detail to say more in the table (counts, executions).
+detail=
+phase() {
+  local name=$1
+  shift
+  detail=
+  echo
+  echo "=== $name"
+  local t0=$SECONDS
+  "$@"
+  local rc=$?
+  local secs="$((SECONDS - t0)) s"
+  if [ $rc -eq 0 ]; then
+    echo "=== $name: ok ($secs)"
+    table+=("$name|ok|$secs${detail:+, $detail}")
+  else
+    echo "=== $name: FAILED ($secs)"
+    table+=("$name|FAILED|$secs${detail:+, $detail}")
+    summary
+    echo "tests: $passed passed, 1 failed"
+    exit 1
+  fi
+}
+
+# Configures and builds quietly: a progress count, and only the warnings and errors in full.
+build() {
+  local dir=$1
+  shift
+  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$logs/configure" 2>&1; then
+    cat "$logs/configure"
+    return 1
+  fi
+  cmake --build "$dir" -j"$jobs" ${target:+--target $target} 2>&1 | awk '
+    /^\[ *[0-9]+%\]/ { p = substr($0, 2, index($0, "%") - 2) + 0
+                       if (p >= next10) { printf "%d%% ", p; fflush(); while (next10 <= p) next10 += 10 }
+                       next }
+    /warning:|error:|Error [0-9]|undefined reference|Stop\./ { print ""; print; ctx = 4; shown++; next }
+    ctx > 0 { print; ctx--; next }
+    END { print ""; if (shown) printf "%d warning or error lines\n", shown }
+  '
+}
+
+# Runs one build's suite: one line per failure and the totals, every failing case's output in full.
+suite() {
+  local log="$logs/suite"
+  (cd "$1" && ctest --output-on-failure -j"$jobs") >"$log" 2>&1
+  local rc=$?
+  grep -vE '^ *Start +[0-9]+:|^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$log" | sed '/^$/N;/^\n$/D'
+  local n
+  n=$(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  if [ $rc -eq 0 ] && [ -n "$n" ]; then
+    passed=$((passed + n))
+    detail="$n tests"
+    return 0
+  fi
+  return 1
+}
+
+soak() {
+  local log="$logs/soak"
+  "$@" >"$log" 2>&1
+  local rc=$?
+  tail -1 "$log"
+  [ $rc -eq 0 ] || cat "$log"
+  detail=$(tail -1 "$log" | sed -n 's/^\([0-9]* levels, [0-9]* ticks\).*/\1/p')
+  return $rc
+}
+
+tsan() {
+  # without address randomisation: ThreadSanitizer's shadow memory cannot cope with wide ASLR
+  local norand=()
+  setarch "$(uname -m)" -R true 2>/dev/null && norand=(setarch "$(uname -m)" -R)
+  TSAN_OPTIONS=halt_on_error=1 "${norand[@]}" build-tsan/tests/harden_frameloop_test >"$logs/tsan" 2>&1
+  local rc=$?
+  tail -1 "$logs/tsan"
+  [ $rc -eq 0 ] || cat "$logs/tsan"
+  return $rc
+}
+
+fuzz() {
+  tests/fuzz/run.sh "$1" >"$logs/fuzz" 2>&1
+  local rc=$?
+  cat "$logs/fuzz"
+  detail="$(grep -c '^fuzz_.*: ok' "$logs/fuzz") targets"
+  return $rc
+}
+
+phase "packages" tools/deps.sh
+target= phase "build" build build -DBUILD_TESTING=ON
+phase "suite" suite build
 if [ "${1:-}" = --quick ]; then
+  summary
   echo "tests: $passed passed, 0 failed"
   exit 0
 fi
 
-echo "== soak: a million ticks of random input on every default level"
-build/tools/soak/groxsoak --ticks 1000000
-
-echo "== the whole suite under AddressSanitizer and UBSan"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DSANITIZE=address,undefined >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 suite build-asan
-ASAN_OPTIONS=detect_leaks=1 build-asan/tools/soak/groxsoak --ticks 1000000
-
-echo "== the frame loop and its timer thread under ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DSANITIZE=thread >/dev/null
-cmake --build build-tsan -j"$jobs"
-# without address randomisation: ThreadSanitizer's shadow memory cannot cope with wide ASLR
-norand=(); setarch "$(uname -m)" -R true 2>/dev/null && norand=(setarch "$(uname -m)" -R)
-TSAN_OPTIONS=halt_on_error=1 "${norand[@]}" build-tsan/tests/harden_frameloop_test
+phase "soak: a million ticks on every level" soak build/tools/soak/groxsoak --ticks 1000000
+target= phase "build with ASan and UBSan" build build-asan -DBUILD_TESTING=ON -DSANITIZE=address,undefined
+export ASAN_OPTIONS=detect_leaks=1
+phase "suite under ASan and UBSan" suite build-asan
+phase "soak under ASan and UBSan" soak build-asan/tools/soak/groxsoak --ticks 1000000
+unset ASAN_OPTIONS
+target=harden_frameloop_test phase "build with TSan" build build-tsan -DBUILD_TESTING=ON -DSANITIZE=thread
+phase "frame loop under TSan" tsan
 
 secs=${GROXER_FUZZ_SECONDS:-20}
 if [ "$secs" -gt 0 ]; then
-  echo "== fuzzing each input for ${secs}s"
-  tests/fuzz/run.sh "$secs"
+  phase "fuzzing each input for ${secs} s" fuzz "$secs"
+  while IFS= read -r line; do
+    table+=("  ${line%%:*}|${line#*: }|")
+  done < <(grep '^fuzz_' "$logs/fuzz")
 fi
+summary
 echo "tests: $passed passed, 0 failed"

@@ -21,21 +21,27 @@ base=/tmp; [ -w /dev/shm ] && base=/dev/shm
 TMPDIR=$(mktemp -d "$base/groxfuzz.XXXXXX")
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
-status=0
-for t in "${targets[@]}"; do
-  work="$build/corpus/$t"
+# the targets run side by side, one core each; their lines come out in order at the end
+run() {
+  local t=$1 work="$build/corpus/$1" log="$build/fuzz_$1.log" result=ok
   mkdir -p "$work"
-  log="$build/fuzz_$t.log"
-  if "$build/tests/fuzz/fuzz_$t" "$work" "tests/fuzz/corpus/$t" -max_total_time="$secs" \
+  "$build/tests/fuzz/fuzz_$t" "$work" "tests/fuzz/corpus/$t" -max_total_time="$secs" \
       -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
-      -artifact_prefix="$build/crashes/$t-" >"$log" 2>&1; then
-    result=ok
-  else
-    result=FAULT
-    status=1
-  fi
+      -artifact_prefix="$build/crashes/$t-" >"$log" 2>&1 || result=FAULT
+  local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  echo "fuzz_$t: $result, ${runs:-?} executions in ${secs}s, corpus $(ls "$work" | wc -l) files"
-  [ $result = ok ] || grep -m5 -E "ERROR|invariant|SUMMARY" "$log" || true
+  {
+    echo "fuzz_$t: $result, ${runs:-?} executions in ${secs}s, corpus $(ls "$work" | wc -l) files"
+    [ $result = ok ] || grep -m5 -E "ERROR|invariant|SUMMARY" "$log" || true
+  } >"$build/fuzz_$t.result"
+  [ $result = ok ]
+}
+pids=()
+for t in "${targets[@]}"; do
+  run "$t" &
+  pids+=($!)
 done
+status=0
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+for t in "${targets[@]}"; do cat "$build/fuzz_$t.result"; done
 exit $status
