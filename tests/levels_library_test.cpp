@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -107,6 +108,31 @@ TEST_F(Library, NoTwoLevelsAlike) {
       EXPECT_GE(differ, 40) << "levels " << k + 1 << " and " << n << " are nearly the same";
     }
     seen.push_back(levelbuff);
+  }
+}
+
+// Every level text of the default library has a name and its one-line hint, and the library
+// holds exactly those levels.
+TEST_F(Library, EveryLevelHasANameAndAHint) {
+  const std::string dir = std::string(GROXER_SOURCE_DIR) + "/data/levels";
+  std::vector<std::string> texts;
+  for (const std::string& f : listdir(dir))
+    if (f.size() > 8 && std::isdigit(uint8_t(f[0])) && std::isdigit(uint8_t(f[1])) && std::isdigit(uint8_t(f[2])) &&
+        f[3] == '-' && f.substr(f.size() - 4) == ".txt")
+      texts.push_back(f);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(int(texts.size()), count);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string text = readfile(dir + "/" + texts[k]);
+    leveltext lt;
+    EXPECT_EQ(readleveltext(text, lt), "") << texts[k];
+    EXPECT_NE(lt.name.find_first_not_of(' '), std::string::npos) << texts[k] << " has no name";
+    EXPECT_NE(levelhint(text), "") << texts[k] << " has no hint, or more than one comment line";
+    if (int(k) < count) {
+      ASSERT_EQ(loadlevel(int(k) + 1), 1);
+      EXPECT_TRUE(std::equal(lt.g.begin() + gridw, lt.g.end() - gridw, levelbuff.begin() + gridw))
+          << texts[k] << " is not level " << k + 1 << " of the library";
+    }
   }
 }
 
