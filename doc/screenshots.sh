@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real game under a private Xvfb: the demo, the menu,
-# a game in progress, the level editor, and the demo at zoom 2. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
+# a game in progress, the level editor, a demo in each look, and the demo at zoom 2. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=${2:-$(cd "$(dirname "$0")" && pwd)/screenshots}
@@ -40,6 +40,24 @@ key F3
 sleep 0.5
 key l
 shot editor 0.5
+
+# one demo in each look, named in the rc file of a home of its own: the temple with mummies
+kill "$game" 2>/dev/null || true
+for look in redbrick:badguy:20 temple:mummy:28 icecave:badguy:31; do
+  IFS=: read -r back enemy skip <<<"$look"
+  mkdir -p "$work/$back/.groxer"
+  printf 'background=%s.lbm\nenemy=%s.lbm\n' "$back" "$enemy" >"$work/$back/.groxer/groxrc"
+  HOME=$work/$back USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" >/dev/null 2>&1 &
+  game=$!
+  win=
+  for _ in $(seq 100); do win=$(xdotool search --pid "$game" --name '^X Groxer' 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.1; done
+  [ -n "$win" ] || { echo "the window of the $back look did not appear" >&2; exit 1; }
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  for _ in $(seq "$skip"); do key F8; sleep 0.2; done
+  shot "look-$back" 8
+  kill "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+done
 
 # the demo again, at zoom 2 on a screen of its own
 kill "$game" 2>/dev/null || true
