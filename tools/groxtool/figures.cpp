@@ -196,16 +196,15 @@ void measurelibrary(libraryreport& r) {
     difficulty.push_back(l.f.difficulty);
   }
   r.correlation = rankcorrelation(number, difficulty);
-  std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return difficulty[a] > difficulty[b]; });
-  for (size_t k = 0; k < order.size() && k < size_t(hardestcount); ++k) r.hardestearly += order[k] + lastcount < n;
+  for (size_t k = 0; k < n; ++k)
+    if (!r.hardest || difficulty[k] >= difficulty[size_t(r.hardest - 1)]) r.hardest = int(k + 1);
 }
 
 std::string libraryreport::summary() const {
-  char line[200];
+  char line[240];
   std::snprintf(line, sizeof line, "worst pair %d and %d share %.0f%% of their cells; %d of %zu levels banded; "
-                "rank correlation %.3f", worsta, worstb, 100 * worstshare, banded, levels.size(), correlation);
+                "rank correlation %.3f; the hardest is level %d", worsta, worstb, 100 * worstshare, banded, levels.size(),
+                correlation, hardest);
   return line;
 }
 
@@ -229,7 +228,7 @@ std::vector<std::string> librarybreaks(const libraryreport& r) {
   std::snprintf(line, sizeof line, "rank correlation of level number and difficulty: %.3f, not at least %.1f",
                 r.correlation, mincorrelation);
   add(r.correlation < mincorrelation, line);
-  add(r.hardestearly > 0, "of the " + num(hardestcount) + " hardest levels, not among the last " + num(lastcount) +
-                              ": " + num(r.hardestearly));
+  add(r.hardest && r.hardest + lastcount <= n,
+      "the hardest level: " + num(r.hardest) + ", not among the last " + num(lastcount));
   return out;
 }

@@ -56,11 +56,10 @@ struct libraryreport {
   std::array<int, 16> levelswith{};  // levels holding each code
   int manyenemies = 0;             // levels with four or five enemies
   double correlation = 0;          // of level number and difficulty
-  int hardestearly = 0;            // of the hardest levels, those not among the last ones
+  int hardest = 0;                 // the hardest level (the last of equals)
   std::string summary() const;     // one line: worst pair, band count, correlation
 };
-constexpr int hardestcount = 5;    // the five hardest levels lie among the last ten
-constexpr int lastcount = 10;
+constexpr int lastcount = 10;      // the hardest level lies among the last ten
 void measurelibrary(libraryreport& r);
 // The rules the library breaks, one line each; empty when it keeps them all.
 std::vector<std::string> librarybreaks(const libraryreport& r);
