@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it on $DISPLAY.
+# Installs what is missing, builds the game with its data and sound server (no tests, in a build
+# directory of its own, so the test build is never touched) and starts it on $DISPLAY.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then
@@ -8,6 +9,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 tools/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-exec build/groxer "$@"
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+# the compile lines are left out; warnings, errors and the other steps show
+cmake --build build-play -j"$(nproc)" --target game 2>&1 | awk '!/^\[ *[0-9]+%\] (Building|Linking)/'
+exec build-play/groxer "$@"
