@@ -57,7 +57,7 @@ TEST(groxtool, ReplaysTheBuiltInDemo) {
   ASSERT_TRUE(fileexists(tool)) << tool;
   const result r = run("replay 0");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "level 0: won on tick 4392, score 20750, bonus time 27\n");
+  EXPECT_EQ(r.out, "level 0: won on tick 4392, score 20750, bonus time 27, final 43450\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -66,7 +66,7 @@ TEST(groxtool, TraceGivesOneLinePerTickOfPlay) {
   ASSERT_EQ(r.status, 0) << r.err;
   const auto v = lines(r.out);
   ASSERT_EQ(v.size(), 4393u);
-  EXPECT_EQ(v.back(), "level 0: won on tick 4392, score 20750, bonus time 27");
+  EXPECT_EQ(v.back(), "level 0: won on tick 4392, score 20750, bonus time 27, final 43450");
   // tick action hx hy hflags score numgold randcount, then x y flags counter per enemy
   EXPECT_EQ(v[0].rfind("1 3 ", 0), 0u) << v[0];
   for (size_t i = 0; i + 1 < v.size(); i += 97) {
@@ -91,7 +91,7 @@ TEST(groxtool, ReplaysLevelsFromAResourceFile) {
   const std::string path = resourcefile(dir, {levelzero(), moviezero(), levelzero(), cut, levelzero()});
   result r = run("replay 1 --levels '" + path + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "level 1: won on tick 4392, score 20750, bonus time 27\n");
+  EXPECT_EQ(r.out, "level 1: won on tick 4392, score 20750, bonus time 27, final 43450\n");
 
   r = run("replay 2 --levels '" + path + "'");
   EXPECT_EQ(r.status, 1) << r.err;
@@ -118,7 +118,29 @@ TEST(groxtool, DefaultsToTheUsersLevels) {
   resourcefile(home + "/.groxer", {levelzero(), moviezero()});
   const result r = run("replay 1", home);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "level 1: won on tick 4392, score 20750, bonus time 27\n");
+  EXPECT_EQ(r.out, "level 1: won on tick 4392, score 20750, bonus time 27, final 43450\n");
+}
+
+// The final score of each default level's replay, bonuses and all, is the best score stored
+// with its movie: the figure the tally gave when the game was made and that list shows.
+TEST(groxtool, FinalScoreOfEveryDefaultLevelIsItsStoredBest) {
+  const std::string lib = std::string(GROXER_BUILD_LIB) + "/levels.gxl";
+  resourcename.fill(0);
+  lib.copy(resourcename.data(), resourcename.size() - 1);
+  std::array<uint8_t, levelrecsize> rec{};
+  int n = 1;
+  for (; getresource(2 * n - 2, rec.data(), levelrecsize) == levelrecsize; ++n) {
+    std::array<uint8_t, 4> head{};
+    ASSERT_EQ(getresource(2 * n - 1, head.data(), 4), 4) << "level " << n << " has no movie";
+    const int32_t best = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                                 uint32_t(head[3]) << 24);
+    const result r = run("replay " + std::to_string(n) + " --levels '" + lib + "'");
+    EXPECT_EQ(r.status, 0) << "level " << n << ": " << r.out << r.err;
+    const size_t at = r.out.find(", final ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(std::stol(r.out.substr(at + 8)), best) << "level " << n << ": " << r.out;
+  }
+  EXPECT_GT(n, 2) << "no default levels in " << lib;
 }
 
 TEST(groxtool, ErrorsAreClearAndNotSuccess) {

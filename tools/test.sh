@@ -114,6 +114,23 @@ fuzz() {
   return $rc
 }
 
+# tools/play.sh on a copy of this tree as a fresh clone has it: the game starts (--version
+# needs no display) and its build directory holds no test program
+playcheck() {
+  local copy="$logs/clone"
+  mkdir -p "$copy"
+  git ls-files -co --exclude-standard | tar -cf - -T - | tar -xf - -C "$copy" || return 1
+  (cd "$copy" && DISPLAY=${DISPLAY:-:0} tools/play.sh --version) >"$logs/play" 2>&1
+  local rc=$?
+  tail -1 "$logs/play"
+  [ $rc -eq 0 ] && grep -q '^X Groxer ' "$logs/play" || { cat "$logs/play"; return 1; }
+  local tests
+  tests=$(find "$copy/build-play" -type f -name '*_test' | wc -l)
+  detail="$tests test programs built"
+  rm -rf "$copy"
+  [ "$tests" -eq 0 ]
+}
+
 phase "packages" tools/deps.sh
 target= phase "build" build build -DBUILD_TESTING=ON
 phase "suite" suite build
@@ -123,6 +140,7 @@ if [ "${1:-}" = --quick ]; then
   exit 0
 fi
 
+phase "tools/play.sh from a fresh clone" playcheck
 phase "soak: a million ticks on every level" soak build/tools/soak/groxsoak --ticks 1000000
 target= phase "build with ASan and UBSan" build build-asan -DBUILD_TESTING=ON -DSANITIZE=address,undefined
 export ASAN_OPTIONS=detect_leaks=1

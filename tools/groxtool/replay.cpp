@@ -4,6 +4,7 @@
 
 #include "core/grox.h"
 #include "tools/groxtool/groxtool.h"
+#include "tools/groxtool/levtext.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ int replayverb(int argc, char** argv) {
     }
   }
   if (wonflag)
-    std::printf("level %d: won on tick %d, score %d, bonus time %d\n", level, ticks, score, time1);
+    std::printf("level %d: won on tick %d, score %d, bonus time %d, final %d\n", level, ticks, score,
+                time1, levelbonus(time1, playflags) + score);
   else
     std::printf("level %d: not won after %d ticks, score %d, bonus time %d\n", level, ticks, score, time1);
   return wonflag ? 0 : 1;
