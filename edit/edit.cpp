@@ -231,10 +231,16 @@ const char* ewrite(int alt) {
   if (msg == nullptr) {
     std::array<uint8_t, levelrecsize> rec{};
     packlevel(levelbuff, rec.data());
-    if (putresource(2 * clevel - 2, rec.data(), levelrecsize) != 0)
+    // the old movie no longer fits the level: both go in one replace of the library
+    const std::array<resedit, 2> change = {{{2 * clevel - 2, rec.data(), levelrecsize},
+                                            {2 * clevel - 1, nullptr, 0}}};
+    const int fault = putresources(change.data(), static_cast<int>(change.size()));
+    if (fault == -7)
+      msg = "library damaged: move levels.gxl away, restart for a fresh copy";
+    else if (fault == -8)
+      msg = "library busy: another program is writing it, try again";
+    else if (fault != 0)
       msg = "could not write level";
-    else if (putresource(2 * clevel - 1, rec.data(), 0) != 0)
-      msg = "could not delete movie";
     else
       msg = "level saved";
   }

@@ -320,6 +320,11 @@ void finddata() {
   pathname rc;
   makercname(rc.data());
   if (!rc[0]) toolong(dir.data(), rcname.data());
+  // what a write cut short by a crash or SIGKILL left beside the files it was replacing
+  for (const char* name : {"levels.gxl", "levels.names", "groxrc", "player.nam"}) {
+    pathname p;
+    if (joinpath(p.data(), localname.data(), localdirname.data(), name)) cleantemps(p.data());
+  }
   fd = open(rc.data(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     close(fd);

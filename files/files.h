@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <sys/types.h>
 
 // ---- picture sets ---------------------------------------------------------------
 
@@ -51,14 +52,76 @@ constexpr int maxresources = 512;
 // cannot be opened; -2 it is shorter than its head; -3 not a resource file (bad magic or
 // more than 512 entries).
 int getresource(int n, uint8_t* dst, int max);
-// Replaces resource n with len bytes (0 deletes it). The new file is built beside the old
-// one and renamed over it, so on any failure the old file is exactly as it was. 0 done;
-// -5 n outside 0..511 (or a negative len); -1 the file cannot be opened; -4 it cannot be
-// read; -2 its head or directory is short; -3 not a resource file; -6 the new file cannot
-// be created or written.
+// Replaces resource n with len bytes (0 deletes it): putresources with one change.
 int putresource(int n, const uint8_t* data, int len);
+// One change of a resource file: resource n gets len bytes of data (len 0 deletes it).
+struct resedit {
+  int n;
+  const uint8_t* data;
+  int len;
+};
+// Applies count changes (each number at most once) in one replace of the file, so that either
+// all of them land or none does: the level editor and groxtool write a level and delete its
+// stale movie together. Under the file's advisory lock, held from reading the old file to the
+// new one's rename, so writers in other processes wait and none loses another's change; the
+// old file is checked first and a damaged one is never written. The new file is built beside
+// the one a link points to, and the link stays. Changed resources go to the file's end, in
+// the order given; the others keep their order. 0 done, and on any failure the old file is
+// exactly as it was: -5 a number outside 0..511 (or given twice, or a negative len); -1 the
+// file cannot be opened (or is not a regular file); -4 it cannot be read; -2 its head or
+// directory is short; -3 not a resource file; -7 damaged: an entry lies outside the file,
+// inside the directory or over another; -8 another program held the lock for lockwait ms;
+// -6 the new file cannot be created or written.
+int putresources(const resedit* edits, int count);
+// What a negative answer of putresources means, for a message after the file's name; the
+// damaged file's text says how to recover.
+const char* resourcefault(int code);
 // Writes value big-endian (4 bytes) at fd's position: 0, or -1 on failure.
 int rlout(int fd, uint32_t value);
+
+// ---- replacing files -----------------------------------------------------------
+
+// A new file written beside its target that takes the target's name only when complete, so
+// readers see the old file or the new. When the target is a symbolic link, the file it points
+// to is replaced, in that file's directory, and the link stays. The temporary is created
+// exclusively (never through a link planted at its name), named target.PID-N.tmp. From its
+// creation to its commit or drop, SIGTERM, SIGINT and SIGHUP wait: they take effect once the
+// replace is done or abandoned, so none leaves a half-written file behind.
+struct tempout {
+  int fd = -1;
+  std::array<char, 4200> name{};     // the temporary; "" when there is none
+  std::array<char, 4200> target{};   // the file it replaces (links followed)
+};
+// 0 and t.fd open for writing, or -1 (nothing created). mode as for open (umask applies).
+int tempopen(tempout& t, const char* target, mode_t mode);
+// fsync, close and rename over the target; 0 done; on failure the temporary is removed and
+// the target is untouched (-1). A temporary already closed (t.fd -1) is renamed as it is.
+int tempcommit(tempout& t);
+// Closes and removes the temporary.
+void tempdrop(tempout& t);
+// The ending signal that arrived while a replace is under way (0 none): a long job that
+// builds a file in a temporary stops at it and drops the temporary.
+int writesignal();
+// The file path names after following links at its last part (out of 4200 bytes): 0, or
+// -1 when the name would be too long or the links loop.
+int linktarget(const char* path, std::array<char, 4200>& out);
+
+// The advisory lock (flock) of a file that is read, changed and replaced by more than one
+// process, such as "levels.gxl" and the level-name file: take it, read the file through l.fd
+// (it is the current file, read afresh under the lock), write the new one with tempopen or
+// writewhole, and only then let it go. Readers need no lock, the replace being atomic.
+struct filelock {
+  int fd = -1;
+};
+extern int lockwait;   // milliseconds a writer waits for the lock (5000; tests lower it)
+// 0 locked; -1 the file cannot be opened (errno ENOENT when missing) or is not a regular
+// file; -8 the lock was not had within lockwait ms.
+int lockopen(filelock& l, const char* path);
+void lockclose(filelock& l);
+// Start-up: removes the temporaries (path.PID-N.tmp, exactly) of writers of path that ended
+// without finishing, beside the file a link at path points to; only when nobody holds the
+// file's lock, and never one of a process still running. Answers how many went.
+int cleantemps(const char* path);
 
 // ---- directories and rc file ----------------------------------------------------
 
@@ -71,7 +134,8 @@ extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
 // Start-up, before the window opens: fills the paths and, on a first start, creates ~/.groxer
 // (0700), copies the library's "levels.gxl" into it (0600) and writes "groxrc" with the
 // defaults, printing one message for each. A "levels.gxl.bak" left alone by a crash is moved
-// back. Ends the process with status 1 (after a message on standard output) when HOME is
+// back, and temporaries that ended writers left beside the local files are removed
+// (cleantemps). Ends the process with status 1 (after a message on standard output) when HOME is
 // unset, the directory cannot be made, the levels cannot be copied, the rc file cannot be
 // written, or a path would be longer than 255 characters.
 // The library directory is $GROXER_LIB when set and not empty; else the build's data

@@ -1,5 +1,4 @@
-// Internal helpers of the data files: big-endian fields, whole reads and writes, and
-// new files that replace their target only once they are complete.
+// Internal helpers of the data files: big-endian fields and whole reads and writes.
 #ifndef GROX_FILESLOCAL_H
 #define GROX_FILESLOCAL_H
 
@@ -27,20 +26,5 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
 ssize_t readall(int fd, void* dst, size_t n, off_t off = -1);
 // Writes all n bytes (at off when off >= 0); 0 done, -1 failed or fell short.
 int writeall(int fd, const void* src, size_t n, off_t off = -1);
-
-// A new file written beside its target (same directory, unique name, created exclusively)
-// that takes the target's name only when complete, so readers see the old file or the new.
-struct tempout {
-  int fd = -1;
-  std::array<char, 4200> name{};
-  const char* target = nullptr;
-};
-// 0 and t.fd open for writing, or -1 (nothing created). mode as for open (umask applies).
-int tempopen(tempout& t, const char* target, mode_t mode);
-// fsync, close and rename over the target; 0 done; on failure the temporary is removed and
-// the target is untouched (-1).
-int tempcommit(tempout& t);
-// Closes and removes the temporary.
-void tempdrop(tempout& t);
 
 #endif

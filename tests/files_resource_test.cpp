@@ -112,6 +112,10 @@ bytes resfile(uint32_t n, const std::vector<piece>& pieces, const char* magic = 
   return f;
 }
 
+uint32_t be(const bytes& f, size_t at) {
+  return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];
+}
+
 bytes filled(size_t n, uint8_t first) {
   bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = uint8_t(first + i);
@@ -237,6 +241,52 @@ TEST_F(resource, writes) {
   EXPECT_EQ(f[11], 8 + 16 + 48);
   for (int i = 2; i < 7; ++i) EXPECT_EQ(get(i, 100).size(), 0u);
   EXPECT_EQ(get(1, 100), b);
+}
+
+// Before a write the directory must fit the data: every stored entry past the directory,
+// inside the file and over no other. A damaged file is refused whole (and stays readable as
+// before); a sound one with a gap or trailing bytes is written.
+TEST_F(resource, damageddirectoriesrefusedforwriting) {
+  const bytes a = filled(40, 1), b = filled(30, 100);
+  const bytes good = resfile(3, {{0, a}, {2, b}});   // data from 32: a at 32, b at 72, end 102
+  auto patched = [&](std::vector<std::pair<size_t, uint32_t>> fields, size_t extra = 0) {
+    bytes f = good;
+    f.resize(f.size() + extra, 0x5A);
+    for (const auto& [at, v] : fields)
+      for (int k = 0; k < 4; ++k) f[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+    return f;
+  };
+  struct row {
+    const char* what;
+    bytes content;
+    int code;
+  };
+  const std::vector<row> rows = {
+      {"an entry inside the directory", patched({{8, 16}}), -7},
+      {"an entry past the end", patched({{24, 90}}), -7},
+      {"a length past the end", patched({{28, 31}}), -7},
+      {"two entries overlapping", patched({{24, 60}}), -7},
+      {"an entry over another, wholly", patched({{24, 40}, {28, 10}}), -7},
+      {"the entry count raised", patched({{4, 9}}, 48), -7},
+      {"a gap between entries", patched({{24, 80}, {28, 22}}), 0},
+      {"bytes after the last entry", patched({}, 17), 0},
+      {"an absent entry with a length", patched({{20, 999}}), 0},
+  };
+  for (const row& r : rows) {
+    putfile(file, r.content);
+    bytes seen(64);
+    EXPECT_GE(getresource(0, seen.data(), 64), 0) << r.what << ": reading refused";
+    const bytes d = filled(5, 9);
+    EXPECT_EQ(putresource(1, d.data(), 5), r.code) << r.what;
+    if (r.code != 0) {
+      EXPECT_EQ(getfile(file), r.content) << r.what;
+    } else {
+      EXPECT_EQ(get(1, 10), d) << r.what;
+      EXPECT_EQ(get(0, 100), bytes(r.content.begin() + be(r.content, 8), r.content.begin() + be(r.content, 8) + be(r.content, 12))) << r.what;
+    }
+    EXPECT_EQ(listdir(dir).size(), 1u) << r.what;
+  }
+  EXPECT_NE(std::string(resourcefault(-7)).find("damaged"), std::string::npos);
 }
 
 TEST_F(resource, failedwritesleavetheoldfile) {

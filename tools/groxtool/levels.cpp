@@ -72,13 +72,14 @@ bool loadarg(const char* verbname, int n) {
   return false;
 }
 
-// writes level g as level n and drops its movie, as the level editor does; 0 or a message
+// writes level g as level n and drops its movie in one replace, as the level editor does;
+// 0 or a message
 const char* storelevel(const grid& g, int n) {
   std::array<uint8_t, levelrecsize> rec{};
   packlevel(g, rec.data());
-  if (putresource(2 * n - 2, rec.data(), levelrecsize)) return "could not write level";
-  if (putresource(2 * n - 1, nullptr, 0)) return "could not delete movie";
-  return nullptr;
+  const std::array<resedit, 2> change = {{{2 * n - 2, rec.data(), levelrecsize}, {2 * n - 1, nullptr, 0}}};
+  const int fault = putresources(change.data(), int(change.size()));
+  return fault ? resourcefault(fault) : nullptr;
 }
 
 }  // namespace
@@ -233,27 +234,32 @@ int compileverb(int argc, char** argv) {
     return exitusage;
   }
   const std::string out = argv[0];
-  const std::string tmp = out + ".new";
   corereset();
   worldreset();
-  if (tmp.size() >= resourcename.size()) {
-    std::fprintf(stderr, "groxtool compile: %s: path too long\n", out.c_str());
+  // built in a temporary beside the library it replaces, created exclusively, so that a name
+  // planted there (a link to another file) is never written through
+  tempout t;
+  if (out.size() >= resourcename.size() || tempopen(t, out.c_str(), 0600) != 0 ||
+      std::strlen(t.name.data()) >= resourcename.size()) {
+    if (t.name[0]) tempdrop(t);
+    std::fprintf(stderr, "groxtool compile: cannot write a new library beside %s\n", out.c_str());
     return exitfail;
   }
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f || std::fwrite("GROX\0\0\0\0", 1, 8, f) != 8 || std::fclose(f)) {
-    std::fprintf(stderr, "groxtool compile: cannot write %s\n", tmp.c_str());
-    return exitfail;
-  }
-  resourcename.fill(0);
-  std::strcpy(resourcename.data(), tmp.c_str());
+  const bool begun = write(t.fd, "GROX\0\0\0\0", 8) == 8 && fsync(t.fd) == 0;
+  close(t.fd);
+  t.fd = -1;
+  const std::string tmp = t.name.data();
   auto fail = [&](const std::string& msg) {
     std::fprintf(stderr, "groxtool compile: %s\n", msg.c_str());
-    unlink(tmp.c_str());
+    tempdrop(t);
     return exitfail;
   };
+  if (!begun) return fail("cannot write " + tmp);
+  resourcename.fill(0);
+  std::strcpy(resourcename.data(), tmp.c_str());
   std::vector<int32_t> scores;
   for (int k = 1; k < argc; ++k) {
+    if (writesignal()) return fail("stopped by a signal; nothing written");
     const int n = k;
     bool ok = false;
     const std::string text = readwholefile(argv[k], ok);
@@ -275,11 +281,13 @@ int compileverb(int argc, char** argv) {
     err = readmovietext(mtext, m);
     if (!err.empty()) return fail(mpath + ": " + err);
     const std::vector<uint8_t> rec = movierecord(m);
-    if (putresource(2 * n - 1, rec.data(), int(rec.size()))) return fail("could not write movie");
+    if (const int fault = putresource(2 * n - 1, rec.data(), int(rec.size())))
+      return fail(std::string("could not write movie: ") + resourcefault(fault));
     scores.back() = m.score;
   }
   // every movie replays as the demo would and earns what it claims
   for (int n = 1; n < argc; ++n) {
+    if (writesignal()) return fail("stopped by a signal; nothing written");
     if (scores[n - 1] < 0) continue;
     playresult r;
     corereset();
@@ -293,7 +301,10 @@ int compileverb(int argc, char** argv) {
                   std::to_string(scores[n - 1]));
   }
   chmod(tmp.c_str(), 0644);  // a shared library file, read by every player
-  if (std::rename(tmp.c_str(), out.c_str())) return fail("cannot rename the new library to " + out);
+  if (tempcommit(t)) {
+    std::fprintf(stderr, "groxtool compile: cannot rename the new library to %s\n", out.c_str());
+    return exitfail;
+  }
   std::printf("%d levels written to %s\n", argc - 1, out.c_str());
   return 0;
 }
