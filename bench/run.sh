@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark, run by hand: installs the game into a temporary prefix, starts the installed
 # program under a private Xvfb with a fresh HOME, and prints the time from exec to the first
-# frame, the CPU share of one core over SECONDS (default 20) of the first screen, resident
-# memory, thread count and the tick rate the game achieved.
-# Goals: first frame <= 100 ms, CPU <= 1 %, RSS <= 12 MB, 32 +- 0.3 ticks/s.
+# frame, the CPU share of one core over SECONDS (default 20) of the demo, the bytes of X
+# requests per frame, the system calls per frame (strace -c -f over 5 s, when strace is
+# installed), resident memory, thread count and the tick rate the game achieved; then the
+# same at zoom 3.
+# Goals: first frame <= 100 ms, CPU <= 0.15 % at zoom 1 and <= 1.5 % at zoom 3, request bytes
+# per frame at zoom 3 at most twice those at zoom 1, <= 6 system calls per frame, RSS <= 12 MB,
+# 32 +- 0.3 ticks/s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -25,11 +29,21 @@ g++ -O2 -std=c++20 -Wall -Wextra x/bench/probe.cpp -o "$work/probe" -lX11 -lXtst
 
 fifo="$work/displayfd"
 mkfifo "$fifo"
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+# room for the window at zoom 3 (1920x1440)
+Xvfb -displayfd 4 -screen 0 2048x1536x24 -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r num <"$fifo"
 export DISPLAY=":$num"
 mkdir -p "$work/home"
 
 echo "running the installed game on $DISPLAY for $seconds s ..."
-"$work/probe" "$work/prefix/bin/groxer" "$work/home" "$seconds"
+"$work/probe" "$work/prefix/bin/groxer" "$work/home" "$seconds" | tee "$work/zoom1.txt"
+echo "the same at zoom 3 ..."
+mkdir -p "$work/home3"
+"$work/probe" "$work/prefix/bin/groxer" "$work/home3" "$seconds" --zoom 3 | tee "$work/zoom3.txt"
+bytes() { sed -n 's/^X request bytes *: \([0-9]*\) per frame/\1/p' "$1"; }
+b1=$(bytes "$work/zoom1.txt")
+b3=$(bytes "$work/zoom3.txt")
+if [ -n "$b1" ] && [ -n "$b3" ] && [ "$b1" -gt 0 ]; then
+  awk -v a="$b1" -v b="$b3" 'BEGIN { printf "request bytes, zoom 3 to zoom 1: %.2f (goal <= 2)\n", b / a }'
+fi

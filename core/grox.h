@@ -15,7 +15,7 @@
 extern int ilevel;                       // start level of F4
 extern int clevel;                       // level being replayed or played
 extern std::array<char, 20> playername;  // at most 16 bytes, bytes 16..19 always 0
-extern std::atomic<uint8_t> itimerflag;  // set by the timer thread each tick; merges
+extern std::atomic<uint32_t> itimerflag; // set by the timer thread each tick; merges
 extern std::atomic<int> killme;          // tells the timer thread to end
 extern void (*mode)();                   // current mode handler
 extern uint8_t playing;

@@ -1,4 +1,8 @@
 // The frame loop, the timer thread that paces it, and the core globals they share.
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +16,7 @@
 int ilevel = 1;
 int clevel = 0;
 std::array<char, 20> playername;
-std::atomic<uint8_t> itimerflag{0};
+std::atomic<uint32_t> itimerflag{0};
 std::atomic<int> killme{0};
 void (*mode)() = nullptr;
 uint8_t playing = 0;
@@ -47,7 +51,16 @@ int64_t nowns() {
       .count();
 }
 
-// the status band copies reach past the right edge on purpose; the server clips them
+// The kernel sleeps on the flag's own word: one call to wait and one to wake, with no
+// spinning or yielding before the sleep (as a library wait would do)
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+              std::atomic<uint32_t>::is_always_lock_free);
+uint32_t* flagword() { return reinterpret_cast<uint32_t*>(&itimerflag); }
+void flagwake(int n) {
+  syscall(SYS_futex, flagword(), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+}
+
+// the status band copies reach past the right edge on purpose; copies clip them
 constexpr int textbandx = 32, textbandw = 864, textbandh = 12;
 constexpr int toptexty = 24, bottomtexty = 444;
 
@@ -84,7 +97,7 @@ void itimerthread() {
     const auto now = tickclock::now();
     if (now - deadline > period) deadline = now;
     itimerflag.store(1);
-    itimerflag.notify_one();
+    flagwake(1);
     const int64_t t = nowns();
     if (tickcount.fetch_add(1, std::memory_order_relaxed) == 0) firsttickns.store(t);
     lasttickns.store(t);
@@ -95,13 +108,15 @@ void killithread() {
   killme.store(1);
   // wake a main thread that might be waiting for a tick that will never come
   itimerflag.store(1);
-  itimerflag.notify_all();
+  flagwake(INT32_MAX);
 }
 
 void waittick() {
   xidle();
-  // blocks in the kernel until the timer has set the flag; many ticks merge into one
-  itimerflag.wait(0);
+  // blocks in the kernel until the timer has set the flag (the call returns at once when it
+  // is set already); many ticks merge into one
+  while (itimerflag.load() == 0)
+    syscall(SYS_futex, flagword(), FUTEX_WAIT_PRIVATE, 0u, nullptr, nullptr, 0);
   itimerflag.store(0);
 }
 
@@ -137,7 +152,9 @@ void copyframe() {
       copyupxysize(textbandx, bottomtexty, textbandw, textbandh);
     }
   }
-  xsync();
+  // sent, not waited for: the next frame's tick wait paces the server, and a full socket
+  // holds the program back should the server fall behind
+  xflush();
 }
 
 int iterate() {

@@ -215,6 +215,33 @@ TEST_F(display, markedsquaresversuswholecopy) {
   EXPECT_EQ(xgrab(win), frame());
 }
 
+TEST_F(display, eachmarkedsquaregoesuponce) {
+  // a sprite that stands still is taken off and put back on the same square in one frame
+  struct row {
+    std::vector<markpair> noted;
+    unsigned long copies;
+  } rows[] = {{{}, 0},
+              {{{48, 60}}, 1},
+              {{{48, 60}, {48, 60}}, 1},
+              {{{48, 60}, {72, 60}, {48, 60}, {72, 60}, {48, 84}}, 3},
+              {{{48, 60}, {60, 48}}, 2}};
+  for (const auto& r : rows) {
+    markpoint = 0;
+    for (const auto& m : r.noted) mark(m.x, m.y);
+    const unsigned long before = xrequests();
+    domarks();
+    EXPECT_EQ(xrequests() - before, r.copies) << r.noted.size();
+    EXPECT_EQ(markpoint, 0);
+  }
+  // and every square noted still reaches the window
+  for (const int x : {48, 72}) puttile(x, 60, 0);
+  markpoint = 0;
+  for (const int x : {48, 72, 48}) mark(x, 60);
+  domarks();
+  const auto w = xgrab(win);
+  EXPECT_TRUE(allof(w, 48, 60, 48, 24, cola));
+}
+
 TEST_F(display, bandcopyclippedatedge) {
   for (int x = 0; x < winw; x += 24) puttile(x, 24, 0);
   copyupxysize(32, 24, 864, 12);  // as the frame loop copies the status band

@@ -109,6 +109,7 @@ TEST(headless, everycallharmless) {
   clear();
   xflush();
   xsync();
+  togglefullscreen();
   drawbox(0, 0, 5, 1);
   drawbox2(0, 0, 5, 6, 1);
   drawfillrect(0, 0, 5, 1);
@@ -133,6 +134,9 @@ TEST(headless, everycallharmless) {
   EXPECT_EQ(checkpressed(ksx), 0);
   EXPECT_EQ(checkbutton(1), 0);
   EXPECT_EQ(getmousex(), 0);
+  EXPECT_EQ(xrequests(), 0u);
+  EXPECT_EQ(xzoom(), 1);
+  EXPECT_EQ(xfullscreen(), 0);
   EXPECT_EQ(needwhole, 1);  // no copy happened
 }
 

@@ -49,6 +49,24 @@ TEST_F(input, heldversusdown) {
   EXPECT_FALSE(checkdown(ksa));
 }
 
+TEST_F(input, eventsaflushreadsalongstillcount) {
+  // the frame's flush may take waiting events off the socket with its write: the next scan
+  // finds the socket empty and must still see them
+  xkey(ksa, 1);
+  xsettle();
+  puttile(0, 0, 0);  // something for the flush to send
+  xflush();
+  scaninput();
+  EXPECT_TRUE(checkdown(ksa));
+  EXPECT_TRUE(checkpressed(ksa));
+  xkey(ksa, 0);
+  xsettle();
+  puttile(0, 0, 0);
+  xflush();
+  scaninput();
+  EXPECT_FALSE(checkpressed(ksa));
+}
+
 TEST_F(input, pressandreleasewithinonescan) {
   xtap(ksb);
   scan();

@@ -129,7 +129,7 @@ void spritesoff();       // erase pass, then hides the sprites of figures, holes
 int whichfig(const entity* e);   // animation figure within its picture set (0..95)
 void changesprites();    // while playing: positions and figures of every sprite of play
 void mark(int x, int y); // notes a 24x24 square for the window; the 65th sets needwhole
-void domarks();          // copies the noted squares to the window and empties the list
+void domarks();          // copies each noted square once to the window and empties the list
 
 // ---- attempt start, movement, movies -------------------------------------------
 

@@ -68,6 +68,8 @@ void xsync() {
   if (dp) XSync(dp, False);
 }
 
+unsigned long xrequests() { return dp ? NextRequest(dp) - 1 : 0; }
+
 void drawbox(int x, int y, int size, int colour) { drawbox2(x, y, size, size, colour); }
 
 void drawbox2(int x, int y, int w, int h, int colour) {

@@ -1,6 +1,10 @@
 // Keyboard and mouse state: scaninput turns the queued X events into held and down sets.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <poll.h>
+#include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/grox.h"
@@ -66,13 +70,106 @@ void xinputopen() {
   waits = 0;
 }
 
+namespace {
+
+// the connection has bytes waiting; no read is tried without them
+bool readable() {
+  pollfd p = {ConnectionNumber(dp), POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+// An error of a request without reply goes where Xlib would send it: to the error handler
+// in force (by default a message and the end of the process).
+void xerror(const xcb_generic_error_t* e) {
+  XErrorEvent x{};
+  x.type = 0;
+  x.display = dp;
+  x.resourceid = e->resource_id;
+  x.serial = e->full_sequence;
+  x.error_code = e->error_code;
+  x.request_code = e->major_code;
+  x.minor_code = static_cast<unsigned char>(e->minor_code);
+  const XErrorHandler h = XSetErrorHandler(nullptr);
+  XSetErrorHandler(h);
+  if (h) h(dp, &x);
+}
+
+// The next event the connection holds, as an X event record in `event`; reads the socket only
+// when it has bytes. False when there is none.
+bool nextevent() {
+  xcb_connection_t* c = XGetXCBConnection(dp);
+  for (;;) {
+    xcb_generic_event_t* e = xcb_poll_for_queued_event(c);
+    if (!e && readable()) e = xcb_poll_for_event(c);
+    if (!e) {
+      if (xcb_connection_has_error(c)) {
+        fprintf(stderr, "groxer: the connection to the X server is lost\n");
+        exit(1);
+      }
+      return false;
+    }
+    const int type = e->response_type & 0x7F;
+    event = XEvent{};
+    event.xany.type = type;
+    event.xany.display = dp;
+    event.xany.send_event = (e->response_type & 0x80) != 0;
+    bool known = true;
+    switch (type) {
+      case 0:
+        xerror(reinterpret_cast<const xcb_generic_error_t*>(e));
+        known = false;
+        break;
+      case KeyPress:
+      case KeyRelease: {
+        const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
+        event.xkey.window = k->event;
+        event.xkey.keycode = k->detail;
+        event.xkey.state = k->state;
+        break;
+      }
+      case ButtonPress:
+      case ButtonRelease: {
+        const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
+        event.xbutton.button = b->detail;
+        event.xbutton.x = b->event_x;
+        event.xbutton.y = b->event_y;
+        break;
+      }
+      case MotionNotify: {
+        const auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
+        event.xmotion.x = m->event_x;
+        event.xmotion.y = m->event_y;
+        break;
+      }
+      case ConfigureNotify: {
+        const auto* g = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        event.xconfigure.width = g->width;
+        event.xconfigure.height = g->height;
+        break;
+      }
+      case MappingNotify: {
+        const auto* m = reinterpret_cast<const xcb_mapping_notify_event_t*>(e);
+        event.xmapping.request = m->request;
+        event.xmapping.first_keycode = m->first_keycode;
+        event.xmapping.count = m->count;
+        break;
+      }
+      default:  // focus, exposure and the rest carry nothing the scan reads
+        break;
+    }
+    free(e);
+    if (known) return true;
+  }
+}
+
+}  // namespace
+
 void scaninput() {
   numdown = 0;
   buttondown = 0;
   if (!dp) return;
   // every queued event is taken, also those no mask selects (MappingNotify), so none pile up
-  while (XPending(dp)) {
-    XNextEvent(dp, &event);
+  while (nextevent()) {
     switch (event.type) {
       case KeyPress: {
         const unsigned ks = static_cast<unsigned>(XLookupKeysym(&event.xkey, 0));

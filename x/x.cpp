@@ -1,5 +1,6 @@
 // Window, graphics contexts, off-screen surfaces, colours and palettes, and the figure sheet.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,6 +119,9 @@ void openx(int argc, char** argv) {
     fflush(stdout);
     exit(1);
   }
+  // events are taken from the connection's own queue (scaninput), so that the frame's flush
+  // writes without a read, and a read happens only when the socket has bytes
+  XSetEventQueueOwner(dp, XCBOwnsEventQueue);
   screen = DefaultScreen(dp);
   cmap = DefaultColormap(dp, screen);
   xdepth = DefaultDepth(dp, screen);

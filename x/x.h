@@ -98,8 +98,9 @@ void copyup();                        // whole frame to window; clears needwhole
 void copyupxy(int x, int y);                    // one 24x24 square to the window
 void copyupxysize(int x, int y, int w, int h);  // clipped at the window's edge
 void clear();                                   // the whole frame to pixel value 0
-void xflush();
+void xflush();                        // sends what is buffered; waits for nothing
 void xsync();
+unsigned long xrequests();            // requests made on the connection so far; 0 with none
 void drawbox(int x, int y, int size, int colour);
 void drawbox2(int x, int y, int w, int h, int colour);
 void drawfillrect(int x, int y, int size, int colour);

@@ -1,7 +1,8 @@
 // Bench probe: starts the game on $DISPLAY with a given HOME and measures the time from exec to
-// the first frame shown, CPU share and memory over a stretch of running, then quits with Alt-X
+// the first frame shown, CPU share, bytes sent to the X server and memory over a stretch of
+// running, the system calls of 5 s (under strace, when it is installed), then quits with Alt-X
 // and prints the game's own statistics line.
-// Usage: probe GAME HOME SECONDS
+// Usage: probe GAME HOME SECONDS [GAME ARGUMENTS...]
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/Xlib.h>
@@ -11,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,6 +90,63 @@ long cputicks(pid_t pid) {
   return ut + st;
 }
 
+// nanoseconds on a CPU of all the process's threads (finer than the clock ticks of stat)
+long long cpuns(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return -1;
+  long long sum = 0;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+    long long ns = 0;
+    if (f >> ns) sum += ns;
+  }
+  closedir(d);
+  return sum;
+}
+
+// bytes the process has handed to write calls: all of them go to the X server in the demo
+long long written(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long v;
+  while (f >> key >> v)
+    if (key == "wchar:") return v;
+  return -1;
+}
+
+// system calls of every thread of pid over secs, counted by strace -c -f; -1 without strace
+long syscalls(pid_t pid, double secs, const std::string& out) {
+  if (system("command -v strace >/dev/null 2>&1") != 0) return -1;
+  const pid_t s = fork();
+  if (s == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    const std::string p = std::to_string(pid);
+    execlp("strace", "strace", "-c", "-f", "-p", p.c_str(), "-o", out.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(secs));
+  kill(s, SIGINT);
+  int ws;
+  waitpid(s, &ws, 0);
+  std::ifstream f(out);
+  std::string line;
+  long total = -1;
+  while (std::getline(f, line)) {
+    // "100.00    0.037754          39       955           total"
+    if (line.find("total") == std::string::npos) continue;
+    std::istringstream in(line);
+    double pct, secsum;
+    long usecs;
+    if (in >> pct >> secsum >> usecs >> total) break;
+    total = -1;
+  }
+  return total;
+}
+
 std::string statusfield(pid_t pid, const char* name) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -106,7 +168,7 @@ void tap(Display* d, KeySym ks, bool down) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: probe GAME HOME SECONDS\n");
+    fprintf(stderr, "usage: probe GAME HOME SECONDS [GAME ARGUMENTS...]\n");
     return 2;
   }
   const char* game = argv[1];
@@ -131,7 +193,10 @@ int main(int argc, char** argv) {
     const int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     dup2(err, 2);
-    execl(game, game, static_cast<char*>(nullptr));
+    std::vector<char*> args = {const_cast<char*>(game)};
+    for (int i = 4; i < argc; i++) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execv(game, args.data());
     _exit(127);
   }
   Window w = 0;
@@ -157,10 +222,14 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const long hz = sysconf(_SC_CLK_TCK);
   const long c0 = cputicks(pid);
+  const long long n0 = cpuns(pid), b0 = written(pid);
   const double m0 = now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const long c1 = cputicks(pid);
+  const long long n1 = cpuns(pid), b1 = written(pid);
   const double m1 = now();
+  constexpr double stracesecs = 5;
+  const long calls = syscalls(pid, stracesecs, std::string(home) + "/strace.txt");
   const std::string rss = statusfield(pid, "VmRSS:");
   const std::string hwm = statusfield(pid, "VmHWM:");
   const std::string threads = statusfield(pid, "Threads:");
@@ -188,9 +257,24 @@ int main(int argc, char** argv) {
   while (std::getline(ef, line))
     if (line.rfind("groxer: ", 0) == 0) stats = line;
 
+  // frames per second as the game counted them ("..., 32.000 ticks/s")
+  double rate = 0;
+  const auto comma = stats.rfind(", ");
+  if (comma != std::string::npos) rate = atof(stats.c_str() + comma + 2);
+  const double cpu = n0 >= 0 && n1 >= n0
+                         ? 100.0 * static_cast<double>(n1 - n0) / 1e9 / (m1 - m0)
+                         : 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / (m1 - m0);
   printf("exec to first frame : %.1f ms\n", tfirst * 1000);
-  printf("CPU over %.0f s       : %.2f %% of one core\n", m1 - m0,
-         100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / (m1 - m0));
+  printf("CPU over %.0f s       : %.3f %% of one core\n", m1 - m0, cpu);
+  if (rate > 0 && b0 >= 0) {
+    printf("X request bytes     : %.0f per frame\n",
+           static_cast<double>(b1 - b0) / (rate * (m1 - m0)));
+  }
+  if (calls >= 0 && rate > 0)
+    printf("system calls        : %.2f per frame (strace -c -f over %.0f s)\n",
+           static_cast<double>(calls) / (rate * stracesecs), stracesecs);
+  else
+    printf("system calls        : not counted (no strace)\n");
   printf("resident memory     : %s (peak %s)\n", rss.c_str(), hwm.c_str());
   printf("threads             : %s\n", threads.c_str());
   printf("exit status         : %d\n", WIFEXITED(ws) ? WEXITSTATUS(ws) : -1);
