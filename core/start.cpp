@@ -30,8 +30,11 @@ void readplayername() {
   const int len = snprintf(path.data(), path.size(), "%s/%s/player.nam", localname.data(),
                            localdirname.data());
   if (len < 0 || len >= static_cast<int>(path.size())) return;
-  const int fd = open(path.data(), O_RDONLY);
-  if (fd < 0) return;
+  const int fd = openregular(path.data());
+  if (fd < 0) {
+    if (fd != openmissing) printf("Cannot read %s: %s\n", path.data(), openproblem(fd));
+    return;
+  }
   int got = 0;
   while (got < namelen) {
     const ssize_t n = read(fd, playername.data() + got, static_cast<size_t>(namelen - got));

@@ -81,6 +81,10 @@ const std::array<configentry, 11> configtab = {{
 const std::array<int*, 6> keyaddrs = {&upkey, &downkey, &leftkey, &rightkey, &digleftkey,
                                       &digrightkey};
 
+// the files the game keeps in the local directory (picture saves take the set's name)
+constexpr std::array<const char*, 5> localfiles = {"levels.gxl", "levels.names", "groxrc",
+                                                   "player.nam", defnames[3]};
+
 constexpr int maxkey = 15;      // letters of an rc key
 constexpr int maxvalue = 255;   // characters kept of an rc value
 constexpr int rcmax = 1023;     // bytes read of the rc file
@@ -243,7 +247,7 @@ int makercfile(const char* path) {
 }
 
 int dupfile(const char* src, const char* dst) {
-  const int in = open(src, O_RDONLY | O_CLOEXEC);
+  const int in = openregular(src);
   if (in < 0) return -1;
   tempout t;
   if (tempopen(t, dst, 0600) != 0) {
@@ -274,7 +278,7 @@ void finddata() {
   copyname(rcname, "groxrc");
 
   const char* home = getenv("HOME");
-  if (!home) {
+  if (!home || !*home) {   // an empty HOME names no home at all
     printf("Cannot find %s environment variable!\n", "HOME");
     exit(1);
   }
@@ -285,6 +289,11 @@ void finddata() {
   pathname dir;
   if (!joinpath(dir.data(), localname.data(), localdirname.data()))
     toolong(localname.data(), localdirname.data());
+  // every file kept there must have a name that fits before anything is made
+  for (const char* f : localfiles) {
+    pathname p;
+    if (!joinpath(p.data(), dir.data(), f)) toolong(dir.data(), f);
+  }
   struct stat st;
   if (stat(dir.data(), &st) != 0) {
     printf("No %s/!!! Setting one up...\n", dir.data());
@@ -298,10 +307,10 @@ void finddata() {
   if (!joinpath(resourcename.data(), localname.data(), localdirname.data(), "levels.gxl"))
     toolong(dir.data(), "levels.gxl");
   recoverbackup();
-  int fd = open(resourcename.data(), O_RDONLY | O_CLOEXEC);
+  int fd = openregular(resourcename.data());
   if (fd >= 0) {
     close(fd);
-  } else if (errno == ENOENT) {
+  } else if (fd == openmissing && errno == ENOENT) {
     // only a missing file is set up: one that exists but cannot be read is left alone
     printf("No %s, setting one up...\n", resourcename.data());
     pathname from;
@@ -314,7 +323,7 @@ void finddata() {
     }
     printf("...copied.\n");
   } else {
-    printf("Cannot read %s\n", resourcename.data());
+    printf("Cannot read %s: %s\n", resourcename.data(), openproblem(fd));
   }
 
   pathname rc;
@@ -325,16 +334,18 @@ void finddata() {
     pathname p;
     if (joinpath(p.data(), localname.data(), localdirname.data(), name)) cleantemps(p.data());
   }
-  fd = open(rc.data(), O_RDONLY | O_CLOEXEC);
+  fd = openregular(rc.data());
   if (fd >= 0) {
     close(fd);
-  } else if (errno == ENOENT) {
+  } else if (fd == openmissing && errno == ENOENT) {
     printf("No %s, setting one up...\n", rc.data());
     setdefaults();
     if (!makercfile(rc.data())) {
       printf("Couldn't create %s\n", rc.data());
       exit(1);
     }
+  } else if (fd != openmissing) {   // the settings keep their defaults
+    printf("Cannot read %s: %s\n", rc.data(), openproblem(fd));
   }
   fflush(stdout);
 }
@@ -343,7 +354,7 @@ void getconfig() {
   pathname rc;
   makercname(rc.data());
   if (!rc[0]) return;
-  const int fd = open(rc.data(), O_RDONLY | O_CLOEXEC);
+  const int fd = openregular(rc.data());
   if (fd < 0) return;
   std::array<char, rcmax + 1> text{};
   const ssize_t n = readall(fd, text.data(), rcmax);

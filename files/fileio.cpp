@@ -147,6 +147,29 @@ int linktarget(const char* path, std::array<char, 4200>& out) {
   return -1;   // a loop of links
 }
 
+int openregular(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return openmissing;
+  struct stat st;
+  int result = fd;
+  if (fstat(fd, &st) != 0) result = openmissing;
+  else if (S_ISDIR(st.st_mode)) result = openisdir;
+  else if (!S_ISREG(st.st_mode)) result = openisother;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) result = openmissing;
+  if (result != fd) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return result;
+}
+
+const char* openproblem(int result) {
+  if (result == openisdir) return "is a directory";
+  if (result == openisother) return "is not a regular file";
+  return strerror(errno);
+}
+
 int tempopen(tempout& t, const char* target, mode_t mode) {
   t.fd = -1;
   t.name[0] = 0;

@@ -135,9 +135,11 @@ extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
 // (0700), copies the library's "levels.gxl" into it (0600) and writes "groxrc" with the
 // defaults, printing one message for each. A "levels.gxl.bak" left alone by a crash is moved
 // back, and temporaries that ended writers left beside the local files are removed
-// (cleantemps). Ends the process with status 1 (after a message on standard output) when HOME is
-// unset, the directory cannot be made, the levels cannot be copied, the rc file cannot be
-// written, or a path would be longer than 255 characters.
+// (cleantemps). Ends the process with status 1 (after a message on standard output) when HOME
+// is unset or empty, the directory cannot be made, the levels cannot be copied, the rc file
+// cannot be written, or a path of a file kept there would be longer than 255 characters
+// (checked before anything is made). A "levels.gxl" or "groxrc" that is there but is no
+// regular file is named in a message and left alone; it is never opened in a way that waits.
 // The library directory is $GROXER_LIB when set and not empty; else the build's data
 // directory when the program runs from inside the build tree; else the installed one.
 void finddata();
@@ -163,6 +165,15 @@ extern const std::array<const char*, 3> backgroundsets;
 // first), skipping any that cannot be loaded, and names it in gfxname0: 1 when another set
 // was loaded, 0 when none could be (set 0 and its name stay as they were).
 int nextbackground();
+// Opens a file for reading without ever waiting on it (a FIFO or a device in its place would
+// hang an ordinary open): the fd, in blocking mode, when it is a regular file; openmissing
+// when it cannot be opened (errno tells why); openisdir when it is a directory; openisother for
+// any other kind of file. Every reader of the game's own files opens them through this.
+constexpr int openmissing = -1, openisdir = -2, openisother = -3;
+int openregular(const char* path);
+// The words for a message about a file openregular refused: "is a directory",
+// "is not a regular file", or the system's reason it cannot be opened.
+const char* openproblem(int result);
 // Joins parts with "/" into dst (256 bytes); 0 (and dst "") when the result would not fit.
 int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
 // Writes a whole file beside path and renames it into place: 0 done; -1 failed, and then

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -19,6 +20,9 @@ namespace {
 const char* const wantiff = "Picture file must be in IFF format.\n";
 const char* const nopicmem = "Could not allocate memory for picture.\n";
 const char* const nopicfile = "Cannot open picture file.\n";
+const char* const nosize = "Picture has a width or height of 0.\n";
+const char* const nomask = "Picture has a mask plane, which is not supported.\n";
+const char* const badpack = "Picture compression must be none or ByteRun1.\n";
 
 constexpr int maxplanes = 8;   // planes kept; more are decoded and dropped
 constexpr int maxrow = 128;    // bytes kept of a plane row; the rest is decoded and dropped
@@ -76,8 +80,12 @@ void skip(uint64_t n) {
   }
 }
 
+uint64_t ilimit = 0;    // end of the BODY data being decoded
+bool bodydone = false;  // the BODY data was used up before the rows were
+
 // Decodes one plane row of m bytes, keeping the first keep of them in dst. A run that goes
-// past the row's end is taken from the input whole but stored only up to the end.
+// past the row's end is taken from the input whole but stored only up to the end. Where the
+// file ends the rest of the row reads as 255; where the BODY data is used up, as 0.
 void unpack(uint8_t* dst, int m, int keep) {
   int at = 0;
   while (at < m) {
@@ -85,20 +93,39 @@ void unpack(uint8_t* dst, int m, int keep) {
       for (; at < keep; ++at) dst[at] = 0xFF;
       return;
     }
+    if (ipos >= ilimit) {
+      bodydone = true;
+      for (; at < keep; ++at) dst[at] = 0;
+      return;
+    }
     const int n = rbs();
     if (n >= 0) {
-      for (int i = 0; i <= n; ++i) {
+      for (int i = 0; i <= n && ipos < ilimit; ++i) {
         const int c = myci();
         if (at < m) {
           if (at < keep) dst[at] = uint8_t(c);
           ++at;
         }
       }
-    } else if (n != -128) {
+    } else if (n != -128 && ipos < ilimit) {
       const uint8_t c = uint8_t(myci());
-      for (int i = 0; i < 1 - n && at < m; ++i, ++at)
-        if (at < keep) dst[at] = c;
+      const int count = std::min(1 - n, m - at);
+      for (int i = at; i < std::min(at + count, keep); ++i) dst[i] = c;
+      at += count;
     }
+  }
+}
+
+// One plane row of m bytes stored as they are (compression 0).
+void rawrow(uint8_t* dst, int m, int keep) {
+  for (int at = 0; at < m; ++at) {
+    if (ieof || ipos >= ilimit) {
+      if (!ieof) bodydone = true;
+      for (; at < keep; ++at) dst[at] = ieof ? 0xFF : 0;
+      return;
+    }
+    const int c = myci();
+    if (at < keep) dst[at] = uint8_t(c);
   }
 }
 
@@ -114,20 +141,32 @@ void debit(int y, int planes) {
   }
 }
 
-void readbody() {
+// Decodes the rows the picture buffer holds from the BODY data that ends at ilimit; rows
+// past the buffer are never decoded (the chunk length leads past them), and the work ends
+// when the data does, so it is bounded by the file, whatever the header claims.
+void readbody(bool packed) {
   const int planes = depth;
   const int bpr = (bmw + 7) / 8;
   const int keep = std::min(bpr, maxrow);
   const int kept = std::min(planes, maxplanes);
   const int rows = std::min(bmh, pich);
-  for (int y = 0; y < bmh; ++y) {
-    if (ieof && y >= rows) break;   // nothing more to store, nothing more to read
+  bodydone = false;
+  for (int y = 0; y < rows && !bodydone; ++y) {
+    if (!ieof && ipos >= ilimit) break;   // nothing of this row: it stays as it was
     for (int p = 0; p < planes; ++p) {
-      if (p < maxplanes) unpack(planerows[p].data(), bpr, keep);
-      else unpack(nullptr, bpr, 0);
+      uint8_t* dst = p < maxplanes ? planerows[p].data() : nullptr;
+      const int k = p < maxplanes ? keep : 0;
+      if (packed) unpack(dst, bpr, k);
+      else rawrow(dst, bpr, k);
     }
-    if (y < rows) debit(y, kept);
+    debit(y, kept);
   }
+}
+
+const char* refuse(int fd, const char* why) {
+  close(fd);
+  ihand = -1;
+  return why;
 }
 
 const char* decode(int fd) {
@@ -138,27 +177,35 @@ const char* decode(int fd) {
   std::memset(picloc, 0, picsize);
   const uint32_t form = readlong();
   readlong();
-  if (form != fourcc("FORM") || readlong() != fourcc("ILBM")) {
-    close(fd);
-    return wantiff;
-  }
+  if (form != fourcc("FORM") || readlong() != fourcc("ILBM")) return refuse(fd, wantiff);
   bmw = bmh = depth = 0;
+  int compression = 1;
   for (;;) {
     const uint32_t id = readlong();
     if (id == 0 || id == 0xFFFFFFFFu || ieof) break;
-    uint64_t len = readlong();
-    len += len & 1;
+    const uint64_t datalen = readlong();
+    const uint64_t len = datalen + (datalen & 1);
     if (id == fourcc("BMHD")) {
       std::array<uint8_t, 20> hd{};
       const uint64_t n = std::min<uint64_t>(len, hd.size());
+      const uint64_t at = ipos;
       for (uint64_t i = 0; i < n; ++i) hd[i] = uint8_t(myci());
+      const uint64_t got = ipos - at;   // fields past the end of the file read as 255
       skip(len - n);
       bmw = hd[0] << 8 | hd[1];
       bmh = hd[2] << 8 | hd[3];
       depth = hd[8];
+      if (bmw == 0 || bmh == 0) return refuse(fd, nosize);
+      // masking 1 stores a mask plane after every row's planes; a header cut short before
+      // these fields leaves them at what our own files say (no mask, ByteRun1)
+      if (got > 9 && hd[9] == 1) return refuse(fd, nomask);
+      compression = got > 10 ? hd[10] : 1;
+      if (compression > 1) return refuse(fd, badpack);
     } else if (id == fourcc("BODY")) {
+      if (bmw == 0 || bmh == 0) return refuse(fd, nosize);   // no BMHD before it
       const uint64_t start = ipos;
-      readbody();
+      ilimit = start + datalen;
+      readbody(compression == 1);
       // the pad byte of an odd body, or data the rows did not use, lies before the next chunk
       const uint64_t used = ipos - start;
       if (used < len) skip(len - used);
@@ -175,15 +222,17 @@ const char* decode(int fd) {
   return nullptr;
 }
 
+std::array<char, 320> oddfile{};   // the message that names a picture that is no file
+
+// The picture's fd; -1 when there is none (or a directory) by that name; -2, with the
+// message in oddfile, when something else that is not a regular file stands there.
 int openpic(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
+  const int fd = openregular(path);
+  if (fd == openisother) {
+    snprintf(oddfile.data(), oddfile.size(), "%s is not a regular file.\n", path);
+    return -2;
   }
-  return fd;
+  return fd < 0 ? -1 : fd;
 }
 
 bool havebuffer() {
@@ -235,12 +284,15 @@ void push() {
   lout(0);
 }
 
+// The length field holds the chunk's true length; an odd chunk is followed by the pad byte,
+// which belongs to no chunk (but to the FORM around it).
 void pop() {
-  if (ppos & 1) bout(0);
   const uint32_t s = stack[--sp];
+  const uint32_t len = ppos - s - 4;
+  if (ppos & 1) bout(0);
   flushout();
   std::array<uint8_t, 4> b;
-  put32(b.data(), ppos - s - 4);
+  put32(b.data(), len);
   if (!werr && writeall(wfile, b.data(), 4, off_t(s)) != 0) werr = true;
 }
 
@@ -261,7 +313,7 @@ void gather(const uint8_t* line, int w, int p, uint8_t* out) {
 const char* readiff(const char* path) {
   if (!havebuffer()) return nopicmem;
   const int fd = openpic(path);
-  if (fd < 0) return nopicfile;
+  if (fd < 0) return fd == -2 ? oddfile.data() : nopicfile;
   return decode(fd);
 }
 
@@ -270,8 +322,8 @@ const char* doiff(const char* name) {
   pathname p;
   int fd = -1;
   if (joinpath(p.data(), localname.data(), localdirname.data(), name)) fd = openpic(p.data());
-  if (fd < 0 && joinpath(p.data(), libname.data(), name)) fd = openpic(p.data());
-  if (fd < 0) return nopicfile;
+  if (fd == -1 && joinpath(p.data(), libname.data(), name)) fd = openpic(p.data());
+  if (fd < 0) return fd == -2 ? oddfile.data() : nopicfile;
   return decode(fd);
 }
 

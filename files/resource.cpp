@@ -135,8 +135,8 @@ int rlout(int fd, uint32_t value) {
 }
 
 int getresource(int n, uint8_t* dst, int max) {
-  const int fd = open(resourcename.data(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  const int fd = openregular(resourcename.data());
+  if (fd < 0) return -1;   // missing, or no regular file
   uint32_t count = 0;
   int result = readhead(fd, &count);
   if (result == 0 && n >= 0 && uint32_t(n) < count && max > 0 && dst) {

@@ -42,40 +42,19 @@ const std::string defaultrc =
 
 const std::string grox = std::string("GROX\0\0\0\0", 8);   // a resource file of no entries
 
-struct outcome {
-  int status = -1;
-  std::string out;
-};
+using outcome = childresult;
 
 // Runs finddata in a child process with HOME and GROXER_LIB as given (null: unset).
 outcome start(const tmpdir&, const char* home, const char* lib,
               const std::function<void()>& before = {}) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {   // standard output into a pipe, which a file size limit does not touch
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
+  // standard output goes into a pipe, which a file size limit does not touch
+  return inchild([&] {
     if (home) setenv("HOME", home, 1); else unsetenv("HOME");
     if (lib) setenv("GROXER_LIB", lib, 1); else unsetenv("GROXER_LIB");
     if (before) before();
     filesreset();
     finddata();
-    fflush(stdout);
-    _exit(0);
-  }
-  close(fds[1]);
-  outcome o;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) o.out.append(buf, size_t(n));
-  close(fds[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  return o;
+  });
 }
 
 class dirs : public ::testing::Test {
@@ -151,6 +130,7 @@ TEST_F(dirs, startfailures) {
   };
   const std::vector<row> rows = {
       {"no HOME", "", lib, true, "Cannot find HOME environment variable!\n"},
+      {"empty HOME", "", lib, false, "Cannot find HOME environment variable!\n"},
       {"no directory", t.at("none/deeper"), lib, false,
        "No " + t.at("none/deeper") + "/.groxer/!!! Setting one up...\nFailed to create directory " +
            t.at("none/deeper") + "/.groxer, exiting\n"},
@@ -167,6 +147,14 @@ TEST_F(dirs, startfailures) {
     EXPECT_NE(getfile(local + "/levels.gxl").substr(0, 4), "GROX") << r.what;
     EXPECT_TRUE(listdir(local).empty()) << r.what;   // no half copy left behind
   }
+
+  // a home where ".groxer" fits but the files in it would not: refused before anything is made
+  const std::string deep = t.at(std::string(255 - t.path.size() - 1 - 10, 'd'));
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  const outcome d = start(t, deep.c_str(), lib.c_str());
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.out, "Path too long: " + deep + "/.groxer/levels.gxl\n");
+  EXPECT_TRUE(listdir(deep).empty());
 
   // the rc file cannot be written: a file size limit of 0 bytes, the levels already there
   mkdir(local.c_str(), 0700);

@@ -178,7 +178,10 @@ TEST_F(iff, roundtrip) {
   EXPECT_EQ(be32at(f, 44), 768u);
   EXPECT_TRUE(std::equal(pal.begin(), pal.end(), f.begin() + 48));
   EXPECT_EQ(std::string(f.begin() + 816, f.begin() + 820), "BODY");
-  EXPECT_EQ(be32at(f, 820) + 824, f.size());
+  // the body's true length, then the pad byte after an odd one (this picture's is odd)
+  EXPECT_EQ(be32at(f, 820) % 2, 1u);
+  EXPECT_EQ(be32at(f, 820) + 824 + 1, f.size());
+  EXPECT_EQ(f.back(), 0);
   // the body is 200 x 8 plane rows of 40 bytes each
   size_t at = 824;
   int rows = 0;
@@ -193,7 +196,7 @@ TEST_F(iff, roundtrip) {
     ++rows;
   }
   EXPECT_EQ(rows, 1600);
-  EXPECT_LE(824 + be32at(f, 820) - at, 1u);   // only a pad byte may follow
+  EXPECT_EQ(824 + be32at(f, 820), at);   // the length ends with the last row
 
   ASSERT_EQ(readiff(p.c_str()), nullptr);
   EXPECT_EQ(bmw, 320);
@@ -311,7 +314,7 @@ TEST_F(iff, oversizecropped) {
 TEST_F(iff, runspastarowend) {
   // 320 wide, 1 plane, 3 rows: a literal run of 128 and a repeat of 128 for rows of 40
   bytes bmhd(20, 0);
-  bmhd[0] = 1; bmhd[1] = 64; bmhd[3] = 3; bmhd[8] = 1;
+  bmhd[0] = 1; bmhd[1] = 64; bmhd[3] = 3; bmhd[8] = 1; bmhd[10] = 1;
   bytes body = {0x7F};
   body.insert(body.end(), 128, 0xFF);
   body.push_back(0x81);

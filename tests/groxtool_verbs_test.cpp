@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -155,6 +156,8 @@ TEST(GroxtoolVerbs, ImportRefusesBrokenTexts) {
   const std::vector<broken> cases = {
       {text.substr(text.find("name:") + 11), "line 1: expected the name line \"name: ...\""},
       {withcells(text, {{5, 'x'}}), "line 3: \"x\" in column 6 is no cell"},
+      {withcells(text, {{5, '\0'}}), "line 3: \"\\x00\" in column 6 is no cell"},
+      {withcells(text, {{7, '\x1b'}}), "line 3: \"\\x1b\" in column 8 is no cell"},
       {text.substr(0, text.find(row4)) + "#####\n" + text.substr(text.find(row4) + row4.size()),
        "line 6: a row must have 24 cells, this one has 5"},
       {text + "........................\n", "line 18: more than 15 rows"},
@@ -172,6 +175,18 @@ TEST(GroxtoolVerbs, ImportRefusesBrokenTexts) {
   }
   const result none = run("import 4 '" + file + ".missing' --levels '" + lib + "'");
   EXPECT_EQ(none.status, 3);
+  // an endless input stops at the cap instead of filling the memory
+  const std::string toolarge = "larger than 1 MB, too large for a level or movie text\n";
+  const result zero = run("import 4 /dev/zero --levels '" + lib + "'");
+  EXPECT_EQ(zero.status, 3);
+  EXPECT_EQ(zero.err, "groxtool import: cannot read /dev/zero: " + toolarge);
+  ASSERT_TRUE(writefile(file, text + std::string(1024 * 1024, ';')));
+  EXPECT_EQ(run("import 4 '" + file + "' --levels '" + lib + "'").err,
+            "groxtool import: cannot read " + file + ": " + toolarge);
+  const result compiled = run("compile out.gxl /dev/zero");
+  EXPECT_EQ(compiled.status, 3);
+  EXPECT_EQ(compiled.err, "groxtool compile: cannot read /dev/zero: " + toolarge);
+  EXPECT_EQ(readfile(lib), before);
   EXPECT_EQ(run("import 0 '" + file + "' --levels '" + lib + "'").status, 2);
   EXPECT_EQ(run("import 257 '" + file + "' --levels '" + lib + "'").status, 2);
   EXPECT_EQ(run("import 4 --levels '" + lib + "'").status, 2);
@@ -296,10 +311,30 @@ TEST(GroxtoolVerbs, ListAndShow) {
   const result s = run("show 1 --levels '" + lib + "'");
   ASSERT_EQ(s.status, 0);
   EXPECT_EQ(s.out.substr(0, 24), "level 0001, solved, best");
+  // a holder's name with control bytes in it reaches the terminal escaped
+  std::string movie = record(lib, 1);
+  ASSERT_GE(movie.size(), 21u);
+  movie.replace(4, 16, std::string("a\x01\x1b[2J\\b\x7f\0\0\0\0\0\0\0\0", 16));
+  ASSERT_EQ(putresource(1, reinterpret_cast<const uint8_t*>(movie.data()), int(movie.size())), 0);
+  const std::string shown = "a\\x01\\x1b[2J\\\\b\\x7f";
+  const result escl = run("list --levels '" + lib + "'");
+  const result escs = run("show 1 --levels '" + lib + "'");
+  for (const result& r : {escl, escs}) {
+    EXPECT_NE(r.out.find(shown + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find_first_of(std::string("\x01\x1b\x7f", 3)), std::string::npos);
+  }
   const result missing = run("show 200 --levels '" + lib + "'");
   EXPECT_EQ(missing.status, 3);
   EXPECT_NE(missing.err.find("holds no level 200"), std::string::npos);
   EXPECT_EQ(run("list --levels '" + lib + ".none'").status, 3);
+  // a FIFO in place of the library is refused at once, never waited on
+  const std::string fifo = maketempdir() + "/levels.gxl";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* verb : {"list", "show 1", "verify"}) {
+    const result f = runshell("timeout 10 '" + tool + "' " + verb + " --levels '" + fifo + "'", maketempdir());
+    EXPECT_EQ(f.status, 3) << verb;
+    EXPECT_EQ(f.err, "groxtool: cannot read " + fifo + ": is not a regular file\n") << verb;
+  }
   EXPECT_EQ(run("show x --levels '" + lib + "'").status, 2);
 }
 

@@ -1,7 +1,10 @@
 // Test support without a display: directory listings, shell runs, module resets.
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +31,36 @@ shellresult runshell(const std::string& cmd, const std::string& dir) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.out = readfile(dir + "/out.txt");
   r.err = readfile(dir + "/err.txt");
+  return r;
+}
+
+childresult inchild(const std::function<void()>& fn, int cpusec, int wallsec) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    if (cpusec > 0) {
+      const rlimit cpu = {rlim_t(cpusec), rlim_t(cpusec)};
+      setrlimit(RLIMIT_CPU, &cpu);
+    }
+    if (wallsec > 0) alarm(unsigned(wallsec));
+    fn();
+    fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  childresult r;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   return r;
 }
 

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct shellresult {
   std::string out, err;
 };
 shellresult runshell(const std::string& cmd, const std::string& dir);
+
+// Runs fn in a forked child with its standard output into a pipe. The child ends with
+// _exit(0) after fn (not exit: the temporary directories and their clean-up belong to the
+// parent), unless fn ends it first. cpusec > 0 limits its processor time (SIGXCPU past it),
+// wallsec > 0 its time on the clock (SIGALRM: it waited on something).
+struct childresult {
+  int status = -1;    // exit status, or 128 + the signal that ended it
+  std::string out;    // what it wrote on standard output
+};
+childresult inchild(const std::function<void()>& fn, int cpusec = 0, int wallsec = 0);
 
 // ---- module state ------------------------------------------------------------------------
 

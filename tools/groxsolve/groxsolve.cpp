@@ -224,10 +224,10 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--beam")) beam = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--holder")) holder = argv[i + 1];
   }
-  bool ok = false;
-  const std::string text = readwholefile(argv[1], ok);
+  std::string why;
+  const std::string text = readwholefile(argv[1], why);
   leveltext lt;
-  const std::string err = ok ? readleveltext(text, lt) : "cannot read";
+  const std::string err = why.empty() ? readleveltext(text, lt) : "cannot read: " + why;
   if (!err.empty()) {
     std::fprintf(stderr, "groxsolve: %s: %s\n", argv[1], err.c_str());
     return 3;

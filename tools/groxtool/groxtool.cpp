@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/grox.h"
 #include "tools/groxtool/groxtool.h"
@@ -60,21 +61,13 @@ int useresourcefile(const char* path) {
       return 0;
     }
   }
-  FILE* f = std::fopen(resourcename.data(), "rb");
-  if (f) {
-    std::fgetc(f);  // a directory opens, but does not read
-    if (std::ferror(f)) {
-      const int e = errno;
-      std::fclose(f);
-      f = nullptr;
-      errno = e;
-    }
-  }
-  if (!f) {
-    std::fprintf(stderr, "groxtool: cannot read %s: %s\n", resourcename.data(), std::strerror(errno));
+  // never an open that waits: a FIFO in place of the library would hang the tool
+  const int fd = openregular(resourcename.data());
+  if (fd < 0) {
+    std::fprintf(stderr, "groxtool: cannot read %s: %s\n", resourcename.data(), openproblem(fd));
     return 0;
   }
-  std::fclose(f);
+  close(fd);
   std::array<uint8_t, 1> probe{};
   if (getresource(0, probe.data(), 1) < 0) {
     std::fprintf(stderr, "groxtool: %s is not a resource file of levels\n", resourcename.data());

@@ -1,4 +1,5 @@
 // groxtool's level verbs: list, show, export, import, verify and compile.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,7 +104,7 @@ int listverb(int argc, char** argv) {
     }
     levelfigures f;  // a stored game that no longer wins has no difficulty
     const std::string difficulty = measurelevel(n, f) ? std::to_string(f.difficulty) : "-";
-    std::printf("%04d   yes     %10d  %10s  %s\n", n, best, difficulty.c_str(), holder.c_str());
+    std::printf("%04d   yes     %10d  %10s  %s\n", n, best, difficulty.c_str(), printable(holder).c_str());
   }
   if (!count) std::printf("%s holds no levels\n", resourcename.data());
   return 0;
@@ -122,7 +123,7 @@ int showverb(int argc, char** argv) {
   const bool solved = n > 0 && bestof(n, best, holder);  // level 0 is built in, with its own game
   loadlevel(n);
   std::printf("level %04d, %s", n, n == 0 ? "built in" : solved ? "solved" : "unsolved");
-  if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : holder.c_str());
+  if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : printable(holder).c_str());
   std::printf("\n+------------------------+\n");
   std::array<int, 16> count{};
   for (int r = 1; r <= 15; ++r) {
@@ -164,10 +165,10 @@ int importverb(int argc, char** argv) {
   if (!parseargs("import", "N FILE [--levels FILE]", argc, argv, 2, a)) return exitusage;
   const int n = levelarg("import", a.words[0]);
   if (n < 0) return exitusage;
-  bool ok = false;
-  const std::string text = readwholefile(a.words[1], ok);
-  if (!ok) {
-    std::fprintf(stderr, "groxtool import: cannot read %s\n", a.words[1]);
+  std::string why;
+  const std::string text = readwholefile(a.words[1], why);
+  if (!why.empty()) {
+    std::fprintf(stderr, "groxtool import: cannot read %s: %s\n", a.words[1], why.c_str());
     return exitfail;
   }
   leveltext lt;
@@ -261,9 +262,9 @@ int compileverb(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     if (writesignal()) return fail("stopped by a signal; nothing written");
     const int n = k;
-    bool ok = false;
-    const std::string text = readwholefile(argv[k], ok);
-    if (!ok) return fail(std::string("cannot read ") + argv[k]);
+    std::string why;
+    const std::string text = readwholefile(argv[k], why);
+    if (!why.empty()) return fail(std::string("cannot read ") + argv[k] + ": " + why);
     leveltext lt;
     std::string err = readleveltext(text, lt);
     if (!err.empty()) return fail(std::string(argv[k]) + ": " + err);
@@ -274,9 +275,11 @@ int compileverb(int argc, char** argv) {
     const size_t dot = mpath.rfind('.');
     if (dot != std::string::npos && mpath.find('/', dot) == std::string::npos) mpath.resize(dot);
     mpath += ".movie";
-    const std::string mtext = readwholefile(mpath.c_str(), ok);
     scores.push_back(-1);
-    if (!ok) continue;
+    struct stat st;
+    if (stat(mpath.c_str(), &st) != 0 && errno == ENOENT) continue;   // a level without a movie
+    const std::string mtext = readwholefile(mpath.c_str(), why);
+    if (!why.empty()) return fail("cannot read " + mpath + ": " + why);
     movietext m;
     err = readmovietext(mtext, m);
     if (!err.empty()) return fail(mpath + ": " + err);

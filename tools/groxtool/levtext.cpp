@@ -1,7 +1,10 @@
 // Level and movie text formats, and headless play of a level with its movie.
 #include "tools/groxtool/levtext.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -58,7 +61,7 @@ std::string readleveltext(const std::string& text, leveltext& out) {
       return lineerr(n, "a row must have 24 cells, this one has " + std::to_string(line.size()));
     for (int k = 0; k < 24; ++k) {
       const int c = chartocell(line[k]);
-      if (c < 0) return lineerr(n, std::string("\"") + line[k] + "\" in column " + std::to_string(k + 1) + " is no cell");
+      if (c < 0) return lineerr(n, "\"" + printable(std::string(1, line[k])) + "\" in column " + std::to_string(k + 1) + " is no cell");
       out.g[gridw * (rows + 1) + 2 + k] = uint8_t(c);
     }
     ++rows;
@@ -119,12 +122,12 @@ std::string readmovietext(const std::string& text, movietext& out) {
         if (k + 1 == tok.size())
           for (int a = 0; a < int(actionchars.size()); ++a)
             if (actionchars[a] == tok[k]) act = a;
-        if (act < 0 || count < 1 || count > 255) return lineerr(n, "bad run \"" + tok + "\"");
+        if (act < 0 || count < 1 || count > 255) return lineerr(n, "bad run \"" + printable(tok) + "\"");
         out.runs.push_back(uint8_t(count));
         out.runs.push_back(uint8_t(act));
       }
     } else {
-      return lineerr(n, "unknown line \"" + key + "\"");
+      return lineerr(n, "unknown line \"" + printable(key) + "\"");
     }
   }
   if (!havescore || !havestart) return "a movie needs a score and a start line";
@@ -196,12 +199,45 @@ bool playstored(int n, playresult& r, void (*eachtick)(void*), void* data) {
   return true;
 }
 
-std::string readwholefile(const char* path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  if (!ok) return "";
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  ok = !in.bad();
-  return ss.str();
+std::string readwholefile(const char* path, std::string& why) {
+  why.clear();
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return "";
+  }
+  std::string text;
+  std::array<char, 65536> buf;
+  for (;;) {
+    const ssize_t got = read(fd, buf.data(), buf.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      why = std::strerror(errno);
+      break;
+    }
+    if (got == 0) break;
+    if (text.size() + size_t(got) > size_t(maxtextfile)) {   // /dev/zero ends here too
+      why = "larger than " + std::to_string(maxtextfile / (1024 * 1024)) + " MB, too large for a level or movie text";
+      break;
+    }
+    text.append(buf.data(), size_t(got));
+  }
+  close(fd);
+  if (!why.empty()) text.clear();
+  return text;
+}
+
+std::string printable(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    const auto b = uint8_t(c);
+    if (b < 0x20 || b == 0x7F || b == '\\') {
+      std::array<char, 8> e{};
+      std::snprintf(e.data(), e.size(), b == '\\' ? "\\\\" : "\\x%02x", b);
+      out += e.data();
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }

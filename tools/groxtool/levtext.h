@@ -57,6 +57,11 @@ bool playstored(int n, playresult& r, void (*eachtick)(void*) = nullptr, void* d
 // One frame of play with action a given directly (the route finder's step).
 void playframe(int a);
 
-std::string readwholefile(const char* path, bool& ok);
+// A text file read whole, at most maxtextfile bytes: the text, and why empty; else why says
+// what is wrong (the system's reason, or that it is too large) and the text is empty.
+constexpr int maxtextfile = 1024 * 1024;
+std::string readwholefile(const char* path, std::string& why);
+// s with control bytes (and the backslash) written as \xNN (and \\), fit to print.
+std::string printable(const std::string& s);
 
 #endif

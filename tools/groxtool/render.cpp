@@ -37,10 +37,12 @@ std::string findpicture(int set) {
   dirs.push_back(GROXER_INSTALL_LIB);
   for (const std::string& d : dirs) {
     const std::string p = d + "/" + setfiles[set];
-    if (FILE* f = std::fopen(p.c_str(), "rb")) {
-      std::fclose(f);
+    const int fd = openregular(p.c_str());
+    if (fd >= 0) {
+      close(fd);
       return p;
     }
+    if (fd != openmissing) return p;   // the reader names what is wrong with it
   }
   return "";
 }
