@@ -37,10 +37,10 @@ export DISPLAY=":$num"
 mkdir -p "$work/home"
 
 echo "running the installed game on $DISPLAY for $seconds s ..."
-"$work/probe" "$work/prefix/bin/groxer" "$work/home" "$seconds" | tee "$work/zoom1.txt"
+"$work/probe" "$work/prefix/games/groxer" "$work/home" "$seconds" | tee "$work/zoom1.txt"
 echo "the same at zoom 3 ..."
 mkdir -p "$work/home3"
-"$work/probe" "$work/prefix/bin/groxer" "$work/home3" "$seconds" --zoom 3 | tee "$work/zoom3.txt"
+"$work/probe" "$work/prefix/games/groxer" "$work/home3" "$seconds" --zoom 3 | tee "$work/zoom3.txt"
 bytes() { sed -n 's/^X request bytes *: \([0-9]*\) per frame/\1/p' "$1"; }
 b1=$(bytes "$work/zoom1.txt")
 b3=$(bytes "$work/zoom3.txt")

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #ifndef GROXER_INSTALL_LIB
-#define GROXER_INSTALL_LIB "/usr/local/share/groxer"
+#define GROXER_INSTALL_LIB "/usr/local/share/games/groxer"
 #endif
 #ifndef GROXER_BUILD_LIB
 #define GROXER_BUILD_LIB ""

@@ -21,6 +21,10 @@ std::array<uint8_t, 19> sound_flags{};
 namespace {
 
 constexpr const char* servername = "vidideviri";
+#ifndef GROXER_INSTALL_HELPER
+#define GROXER_INSTALL_HELPER "/usr/local/lib/games/groxer"
+#endif
+constexpr const char* installedserver = GROXER_INSTALL_HELPER "/vidideviri";
 constexpr int stopall = 255;
 constexpr int stopbase = 64;
 
@@ -88,6 +92,9 @@ void init_sound() {
   static char second[256];
   static char dirs[800];
   if (std::snprintf(path, sizeof path, "%s/%s", libname.data(), servername) >= 256) path[0] = 0;
+  // an installed game keeps its server with the other programs, not with the data
+  if (access(path, X_OK) != 0 && access(installedserver, X_OK) == 0)
+    std::snprintf(path, sizeof path, "%s", installedserver);
   if (std::snprintf(second, sizeof second, "%s/%s/%s", localname.data(), localdirname.data(),
                     servername) >= 256)
     second[0] = 0;  // a path cut short could name another program: try none instead

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,20 +50,39 @@ rgba readrgba(const std::string& path) {
   return im;
 }
 
+// a gzip file's contents, "" when it cannot be read
+std::string gunzip(const std::string& path) {
+  std::string out;
+  if (FILE* p = popen(("gzip -dc '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
 TEST(Install, PutsEverythingAPlayerNeedsInPlace) {
   const std::string prefix = maketempdir() + "/usr";
   const std::string cmd = "cmake --install '" + std::string(GROXER_BUILD_DIR) + "' --prefix '" + prefix +
                           "' >/dev/null 2>&1";
   const int st = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-  for (const char* f : {"bin/groxer", "bin/groxtool", "share/groxer/redbrick.lbm"})
+  // Debian's layout for games, under any prefix
+  for (const char* f : {"games/groxer", "games/groxtool", "lib/games/groxer/vidideviri",
+                        "share/games/groxer/redbrick.lbm", "share/doc/groxer/copyright",
+                        "share/metainfo/org.groxer.groxer.metainfo.xml"})
     EXPECT_TRUE(fileexists(prefix + "/" + f)) << f;
-  EXPECT_EQ(readfile(prefix + "/share/groxer/levels.gxl"), readfile(std::string(GROXER_BUILD_LIB) + "/levels.gxl"));
+  for (const char* f : {"bin", "share/groxer", "share/games/groxer/vidideviri"})
+    EXPECT_FALSE(fileexists(prefix + "/" + f)) << f;
+  EXPECT_EQ(readfile(prefix + "/share/games/groxer/levels.gxl"),
+            readfile(std::string(GROXER_BUILD_LIB) + "/levels.gxl"));
 
-  const std::string man6 = readfile(prefix + "/share/man/man6/groxer.6");
+  // the manual pages are compressed, and name the library directory of the configured prefix
+  const std::string man6 = gunzip(prefix + "/share/man/man6/groxer.6.gz");
   EXPECT_EQ(man6.rfind(".TH GROXER 6", 0), 0u);
   EXPECT_EQ(man6.find('@'), std::string::npos) << "an unfilled placeholder";
-  const std::string man1 = readfile(prefix + "/share/man/man1/groxtool.1");
+  EXPECT_NE(man6.find(GROXER_INSTALL_LIB "/"), std::string::npos);
+  const std::string man1 = gunzip(prefix + "/share/man/man1/groxtool.1.gz");
   EXPECT_EQ(man1.rfind(".TH GROXTOOL 1", 0), 0u);
   for (const char* verb : {"list", "show", "export", "import", "verify", "render", "replay"})
     EXPECT_NE(man1.find(std::string(".B groxtool ") + verb), std::string::npos) << verb;
@@ -76,17 +96,20 @@ TEST(Install, PutsEverythingAPlayerNeedsInPlace) {
   const std::string hero = std::string(GROXER_BUILD_LIB) + "/regularguy.lbm";
   ASSERT_EQ(readiff(hero.c_str()), nullptr);
   const int fig = 72, sx = 24 * (fig % 12), sy = 24 * (fig / 12);
-  for (int size : {48, 96}) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     const std::string path =
         prefix + "/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/groxer.png";
     const rgba im = readrgba(path);
     ASSERT_EQ(im.w, size) << path;
     ASSERT_EQ(im.h, size);
-    const int k = size / 24;
+    // the largest whole zoom that fits, centred; below 24 pixels the middle at zoom 1
+    const int k = std::max(1, size / 24), at = (size - 24 * k) / 2;
     int wrong = 0, opaque = 0;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
-        const int c = picloc[(sy + y / k) * picw + sx + x / k];
+        const int fx = x - at, fy = y - at;
+        const bool inside = fx >= 0 && fy >= 0 && fx < 24 * k && fy < 24 * k;
+        const int c = inside ? picloc[(sy + fy / k) * picw + sx + fx / k] : 0;
         const uint8_t* p = &im.px[(size_t(y) * size + x) * 4];
         if (!c) {
           wrong += p[3] != 0;

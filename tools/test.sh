@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. The X tests start their
 # own private Xvfb servers, so no display is needed.
-#   tools/test.sh          the suite, then the soak, the suite again under ASan and UBSan,
-#                          the frame loop under ThreadSanitizer, and a short fuzz of each input
+#   tools/test.sh          the suite, then play.sh on a fresh copy, the soak, the suite again
+#                          under ASan and UBSan, the frame loop under ThreadSanitizer, the
+#                          Debian package and its validators, and a short fuzz of each input
 #   tools/test.sh --quick  the suite only
 # GROXER_FUZZ_SECONDS sets the fuzz time per target (default 20; 0 skips the fuzzing).
 # Each phase starts with a header and ends with its time; a table of all phases closes the run.
@@ -149,6 +150,9 @@ phase "soak under ASan and UBSan" soak build-asan/tools/soak/groxsoak --ticks 10
 unset ASAN_OPTIONS
 target=harden_frameloop_test phase "build with TSan" build build-tsan -DBUILD_TESTING=ON -DSANITIZE=thread
 phase "frame loop under TSan" tsan
+
+target= phase "build for the Debian package" build build-deb -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+phase "Debian package: layout, programs and validators" tools/checkpackage.sh build-deb
 
 secs=${GROXER_FUZZ_SECONDS:-20}
 if [ "$secs" -gt 0 ]; then

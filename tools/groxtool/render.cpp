@@ -1,6 +1,7 @@
 // groxtool render and figure: pictures of a level, or of one figure, as PNG files (libpng).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,7 @@ void drawfigure(canvas& c, int x, int y, int fig, int scale = 1) {
   for (int v = 0; v < 24 * scale; ++v)
     for (int u = 0; u < 24 * scale; ++u) {
       const uint8_t p = picloc[(sy + v / scale) * picw + sx + u / scale];
-      if (p && x + u < c.w && y + v < c.h) c.px[(y + v) * c.w + x + u] = p;
+      if (p && x + u >= 0 && y + v >= 0 && x + u < c.w && y + v < c.h) c.px[(y + v) * c.w + x + u] = p;
     }
 }
 
@@ -257,23 +258,30 @@ int renderverb(int argc, char** argv) {
 
 int figureverb(int argc, char** argv) {
   const char* pictures = nullptr;
-  int scale = 1;
+  int scale = 0, size = 0;
   std::vector<const char*> words;
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc) pictures = argv[++i];
     else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) scale = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = std::atoi(argv[++i]);
     else words.push_back(argv[i]);
   }
+  // a square picture of a given size: the largest whole zoom that fits, centred (below 24
+  // pixels the middle of the figure at zoom 1), never a blurred scaling
+  if (size && !scale) scale = std::max(1, size / 24);
+  if (!scale) scale = 1;
+  if (!size) size = 24 * scale;
   const int set = words.size() == 3 ? parselevel(words[0]) : -1;
   const int fig = words.size() == 3 ? parselevel(words[1]) : -1;
-  if (set < 0 || set > 3 || fig < 0 || fig > 95 || scale < 1 || scale > 16) {
-    std::fprintf(stderr, "usage: groxtool figure SET(0-3) FIGURE(0-95) OUT.png [--scale 1-16] [--pictures FILE]\n");
+  if (set < 0 || set > 3 || fig < 0 || fig > 95 || scale < 1 || scale > 16 || size < 8 || size > 512) {
+    std::fprintf(stderr, "usage: groxtool figure SET(0-3) FIGURE(0-95) OUT.png [--scale 1-16] [--size 8-512]"
+                         " [--pictures FILE]\n");
     return exitusage;
   }
   filesreset();
   if (!loadset("figure", set, pictures)) return exitfail;
-  canvas c{24 * scale, 24 * scale, std::vector<uint8_t>(size_t(576) * scale * scale, 0), colormap};
-  drawfigure(c, 0, 0, fig, scale);
+  canvas c{size, size, std::vector<uint8_t>(size_t(size) * size, 0), colormap};
+  drawfigure(c, (size - 24 * scale) / 2, (size - 24 * scale) / 2, fig, scale);
   if (!writepng(words[2], c, true)) {
     std::fprintf(stderr, "groxtool figure: cannot write %s\n", words[2]);
     return exitfail;
