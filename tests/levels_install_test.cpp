@@ -82,6 +82,15 @@ TEST(Install, PutsEverythingAPlayerNeedsInPlace) {
   EXPECT_EQ(man6.rfind(".TH GROXER 6", 0), 0u);
   EXPECT_EQ(man6.find('@'), std::string::npos) << "an unfilled placeholder";
   EXPECT_NE(man6.find(GROXER_INSTALL_LIB "/"), std::string::npos);
+  // and the sources read as they are (man -l) show no placeholder either
+  for (const char* page : {"/doc/groxer.6", "/doc/groxtool.1"}) {
+    const std::string src = readfile(std::string(GROXER_SOURCE_DIR) + page);
+    ASSERT_FALSE(src.empty()) << page;
+    for (size_t at = src.find('@'); at != std::string::npos; at = src.find('@', at + 1)) {
+      const size_t end = src.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1);
+      EXPECT_FALSE(end != std::string::npos && end > at + 1 && src[end] == '@') << page << ": " << src.substr(at, end - at + 1);
+    }
+  }
   const std::string man1 = gunzip(prefix + "/share/man/man1/groxtool.1.gz");
   EXPECT_EQ(man1.rfind(".TH GROXTOOL 1", 0), 0u);
   for (const char* verb : {"list", "show", "export", "import", "verify", "render", "replay"})
