@@ -127,6 +127,9 @@ int writeall(int fd, const void* src, size_t n, off_t off) {
 int linktarget(const char* path, std::array<char, 4200>& out) {
   if (snprintf(out.data(), out.size(), "%s", path) >= int(out.size())) return -1;
   for (int hops = 0; hops < 40; ++hops) {
+    // only our own links are followed: one that another user planted is replaced, not used
+    struct stat st {};
+    if (lstat(out.data(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != geteuid()) return 0;
     std::array<char, 4200> link{};
     const ssize_t n = readlink(out.data(), link.data(), link.size() - 1);
     if (n < 0) return 0;   // not a link (or nothing there yet): this is the file

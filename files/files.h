@@ -82,8 +82,9 @@ int rlout(int fd, uint32_t value);
 // ---- replacing files -----------------------------------------------------------
 
 // A new file written beside its target that takes the target's name only when complete, so
-// readers see the old file or the new. When the target is a symbolic link, the file it points
-// to is replaced, in that file's directory, and the link stays. The temporary is created
+// readers see the old file or the new. When the target is a symbolic link of our own, the
+// file it points to is replaced, in that file's directory, and the link stays (a link owned by
+// another user is itself replaced, never followed). The temporary is created
 // exclusively (never through a link planted at its name), named target.PID-N.tmp. From its
 // creation to its commit or drop, SIGTERM, SIGINT and SIGHUP wait: they take effect once the
 // replace is done or abandoned, so none leaves a half-written file behind.
@@ -102,8 +103,8 @@ void tempdrop(tempout& t);
 // The ending signal that arrived while a replace is under way (0 none): a long job that
 // builds a file in a temporary stops at it and drops the temporary.
 int writesignal();
-// The file path names after following links at its last part (out of 4200 bytes): 0, or
-// -1 when the name would be too long or the links loop.
+// The file path names after following our own links at its last part (out of 4200 bytes):
+// 0, or -1 when the name would be too long or the links loop.
 int linktarget(const char* path, std::array<char, 4200>& out);
 
 // The advisory lock (flock) of a file that is read, changed and replaced by more than one

@@ -657,4 +657,24 @@ TEST_F(writers, linksstaylinks) {
     }
 }
 
+// A link that another user made where a file is replaced (a shared working directory) is
+// itself replaced, never followed to the file it points to.
+TEST_F(writers, foreignlinksarenotfollowed) {
+  const std::string victim = dir + "/victim", link = dir + "/CAP000.lbm";
+  ASSERT_TRUE(writefile(victim, "precious", 0600));
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  if (lchown(link.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a link to another user";
+  const std::string data = "new";
+  EXPECT_EQ(writewhole(link.c_str(), reinterpret_cast<const uint8_t*>(data.data()), 3, 0600), 0);
+  EXPECT_FALSE(islink(link));
+  EXPECT_EQ(readfile(link), "new");
+  EXPECT_EQ(readfile(victim), "precious");
+  // the same link of our own is followed
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  EXPECT_EQ(writewhole(link.c_str(), reinterpret_cast<const uint8_t*>(data.data()), 3, 0600), 0);
+  EXPECT_TRUE(islink(link));
+  EXPECT_EQ(readfile(victim), "new");
+}
+
 }  // namespace
