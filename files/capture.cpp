@@ -1,4 +1,5 @@
-// Screen captures: the frame as shown, written as an ILBM with a palette that describes it.
+// Screen captures: the frame as shown, written as an ILBM with a palette that describes it
+// and as a PNG of the same number.
 #include "files/files.h"
 #include "x/x.h"
 
@@ -75,6 +76,21 @@ void csline(uint8_t* dst, int y) {
   for (int x = 0; x < capw; ++x) dst[x] = capidx[y * capw + x];
 }
 
+void pngline(uint8_t* dst, int y, void*) {
+  for (int i = 0; i < 3 * capw; ++i) dst[i] = caprgb[3 * y * capw + i];
+}
+
+// Takes a name by creating it exclusively, so no existing file or link is written through:
+// 1 taken, 0 there already, -1 it cannot be made.
+int takename(const char* name) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    close(fd);
+    return 1;
+  }
+  return errno == EEXIST ? 0 : -1;
+}
+
 }  // namespace
 
 void capturescreen() {
@@ -82,17 +98,23 @@ void capturescreen() {
   if (!capidx) capidx = new (std::nothrow) uint8_t[capsize];
   if (!caprgb || !capidx || !readframe(caprgb)) return;
   indexframe();
-  // the name is taken by creating it exclusively, so no existing file or link is written
-  // through; the picture then replaces this empty file once it is complete
-  std::array<char, 32> name{};
+  // both names of one number are taken; each picture then replaces its empty file once it
+  // is complete. The ILBM holds at most 256 colours, the PNG every colour as shown.
+  std::array<char, 32> lbm{}, png{};
   for (int n = 0; n < maxcapture; ++n) {
-    snprintf(name.data(), name.size(), "CAP%03d.lbm", n);
-    const int fd = open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      if (writeiff(name.data(), capw, caph, csline, cappal.data()) != 0) unlink(name.data());
-      return;
+    snprintf(lbm.data(), lbm.size(), "CAP%03d.lbm", n);
+    snprintf(png.data(), png.size(), "CAP%03d.png", n);
+    const int first = takename(lbm.data());
+    if (first < 0) return;
+    if (first == 0) continue;
+    const int second = takename(png.data());
+    if (second <= 0) {
+      unlink(lbm.data());
+      if (second < 0) return;
+      continue;
     }
-    if (errno != EEXIST) return;
+    if (writeiff(lbm.data(), capw, caph, csline, cappal.data()) != 0) unlink(lbm.data());
+    if (writepng(png.data(), capw, caph, 3, pngline, nullptr, 0600) != 0) unlink(png.data());
+    return;
   }
 }

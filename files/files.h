@@ -36,11 +36,17 @@ const char* readiff(const char* path);
 int writeiff(const char* path, int w, int h, void (*row)(uint8_t* dst, int y), const uint8_t* pal);
 // ByteRun1 encode one row of n bytes into out (room for n + n/128 + 1); returns bytes written.
 int pack(const uint8_t* in, int n, uint8_t* out);
+// Writes a PNG of w x h pixels, chans 3 (RGB) or 4 (RGBA), 8 bits each; row(dst, y, ctx)
+// supplies row y. Created as a temporary with the given mode (the umask applies) and renamed
+// over path only when complete: 0 written, 1 not (any old file at path stays as it was).
+int writepng(const char* path, int w, int h, int chans, void (*row)(uint8_t* dst, int y, void* ctx),
+             void* ctx, unsigned mode);
 // Graphics editor, Shift-S: writes set workingon to the local directory under its file name.
 void savegfx();
 // Frame loop, on Sys_Req or Print: reads the frame back and writes it, with a palette of its
-// distinct colours (nearest match past 256), to the next free CAP%03d.lbm of the working
-// directory, created exclusively. Does nothing without a display.
+// distinct colours (nearest match past 256), to CAP%03d.lbm of the working directory, and
+// exactly as shown to CAP%03d.png beside it: the first number whose two names are both free,
+// each created exclusively. Does nothing without a display.
 void capturescreen();
 
 // ---- resource file --------------------------------------------------------------

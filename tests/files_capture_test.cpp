@@ -5,6 +5,7 @@
 #include "x/x.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -66,6 +67,21 @@ bytes decodergb(const std::string& f, int w, int h) {
   return rgb;
 }
 
+// The whole picture of a PNG file as RGB, through libpng; empty when it is not a w x h PNG.
+bytes decodepng(const std::string& path, int w, int h) {
+  png_image im{};
+  im.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&im, path.c_str())) return {};
+  if (int(im.width) != w || int(im.height) != h) {
+    png_image_free(&im);
+    return {};
+  }
+  im.format = PNG_FORMAT_RGB;
+  bytes rgb(PNG_IMAGE_SIZE(im));
+  if (!png_image_finish_read(&im, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}
+
 class capture : public ::testing::Test {
  protected:
   std::string dir, olddir;
@@ -107,6 +123,8 @@ TEST_F(capture, filesshowtheframe) {
   const std::string first = readfile(dir + "/CAP000.lbm");
   EXPECT_EQ(decodergb(first, winw, winh), frame);
   EXPECT_EQ(filemode(dir + "/CAP000.lbm"), 0600);
+  EXPECT_EQ(decodepng(dir + "/CAP000.png", winw, winh), frame);
+  EXPECT_EQ(filemode(dir + "/CAP000.png"), 0600);
 
   // the next free name; an existing file or link is never written through
   writefile(dir + "/outside", "keep");
@@ -116,7 +134,16 @@ TEST_F(capture, filesshowtheframe) {
   EXPECT_EQ(readfile(dir + "/outside"), "keep");
   EXPECT_FALSE(fileexists(dir + "/nowhere"));
   EXPECT_EQ(decodergb(readfile(dir + "/CAP003.lbm"), winw, winh), frame);
+  EXPECT_EQ(decodepng(dir + "/CAP003.png", winw, winh), frame);
   EXPECT_EQ(readfile(dir + "/CAP000.lbm"), first);
+  // a number counts as taken when either of its names is: both pictures share the next one
+  writefile(dir + "/CAP004.png", "mine");
+  capturescreen();
+  EXPECT_EQ(readfile(dir + "/CAP004.png"), "mine");
+  EXPECT_FALSE(fileexists(dir + "/CAP004.lbm"));
+  EXPECT_EQ(decodergb(readfile(dir + "/CAP005.lbm"), winw, winh), frame);
+  EXPECT_EQ(decodepng(dir + "/CAP005.png", winw, winh), frame);
+  EXPECT_EQ(listdir(dir).size(), 10u);   // 000, 003, 005 twice, the two links, outside, 004.png
 }
 
 TEST_F(capture, morethan256colours) {
@@ -146,6 +173,8 @@ TEST_F(capture, morethan256colours) {
   EXPECT_EQ(worse, 0);
   EXPECT_GT(near, 0);
   EXPECT_GT(exact, near);
+  // the PNG holds every colour as shown
+  EXPECT_EQ(decodepng(dir + "/CAP000.png", winw, winh), frame);
 }
 
 TEST(savegfx, writesthelocalcopy) {
@@ -200,6 +229,7 @@ TEST(game, firststartandcapture) {
   const std::string cap = readfile(g.cwd + "/CAP000.lbm");
   ASSERT_FALSE(cap.empty());
   EXPECT_EQ(decodergb(cap, winw, winh), shown);
+  EXPECT_EQ(decodepng(g.cwd + "/CAP000.png", winw, winh), shown);   // the same pixels in both
   EXPECT_EQ(g.quit(), 0) << g.out() << g.err();
 }
 

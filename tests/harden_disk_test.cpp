@@ -33,7 +33,7 @@ void addfiles(snapshot& s, const std::string& dir, const std::string& tag) {
 
 struct writer {
   const char* name;
-  std::string target;              // the file it writes, as named in a snapshot
+  std::vector<std::string> targets;  // the files it writes, as named in a snapshot
   std::vector<long> budgets;       // bytes let through before the disk is full
   void (*act)(gamerun& g);         // the user's steps that make the game write it
 };
@@ -108,13 +108,14 @@ class disk : public ::testing::TestWithParam<writer> {
     EXPECT_EQ(g.quit(), 0) << g.out() << g.err();
     const snapshot after = files();
     if (budget == nolimit) {
-      // the steps did write: the target changed, nothing else did
-      ASSERT_TRUE(after.count(w.target)) << "not written";
-      EXPECT_TRUE(!before.count(w.target) || before.at(w.target) != after.at(w.target));
-      snapshot rest = after;
-      rest.erase(w.target);
-      snapshot old = before;
-      old.erase(w.target);
+      // the steps did write: the targets changed, nothing else did
+      snapshot rest = after, old = before;
+      for (const std::string& t : w.targets) {
+        ASSERT_TRUE(after.count(t)) << t << " not written";
+        EXPECT_TRUE(!before.count(t) || before.at(t) != after.at(t)) << t;
+        rest.erase(t);
+        old.erase(t);
+      }
       EXPECT_EQ(rest, old);
     } else {
       EXPECT_EQ(after.size(), before.size()) << "stray or lost file";
@@ -176,12 +177,12 @@ void newname(gamerun& g) {
 void capture(gamerun& g) { tap(g, ksprint); }
 
 const writer writers[] = {
-    {"resource file", ".groxer/levels.gxl", {nolimit, 0, 1, 8, 100, 380}, writelevel},
-    {"best score", ".groxer/levels.gxl", {nolimit, 0, 1, 30, 200}, passlevel},
-    {"picture", ".groxer/redbrick.lbm", {nolimit, 0, 1, 817, 2000}, savepicture},
-    {"rc file", ".groxer/groxrc", {nolimit, 0, 1, 100, 150}, remap},
-    {"player name", ".groxer/player.nam", {nolimit, 0, 1, 15}, newname},
-    {"capture", "cwd/CAP000.lbm", {nolimit, 0, 1, 900, 5000}, capture},
+    {"resource file", {".groxer/levels.gxl"}, {nolimit, 0, 1, 8, 100, 380}, writelevel},
+    {"best score", {".groxer/levels.gxl"}, {nolimit, 0, 1, 30, 200}, passlevel},
+    {"picture", {".groxer/redbrick.lbm"}, {nolimit, 0, 1, 817, 2000}, savepicture},
+    {"rc file", {".groxer/groxrc"}, {nolimit, 0, 1, 100, 150}, remap},
+    {"player name", {".groxer/player.nam"}, {nolimit, 0, 1, 15}, newname},
+    {"capture", {"cwd/CAP000.lbm", "cwd/CAP000.png"}, {nolimit, 0, 1, 900, 5000}, capture},
 };
 
 TEST_P(disk, failedwriteleaveseveryfileasitwas) {

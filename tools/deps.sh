@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake libx11-dev libx11-xcb-dev libxrender-dev libxtst-dev libasound2-dev libpng-dev libgtest-dev
       xvfb x11-utils xdotool clang libclang-rt-14-dev
-      dpkg-dev file lintian appstream desktop-file-utils)
+      dpkg-dev file lintian appstream desktop-file-utils netpbm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

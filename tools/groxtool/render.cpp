@@ -1,5 +1,4 @@
 // groxtool render and figure: pictures of a level, or of one figure, as PNG files (libpng).
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,30 +66,8 @@ void drawfigure(canvas& c, int x, int y, int fig, int scale = 1) {
 
 // writes a PNG picture of w by h pixels, chans 3 (RGB) or 4 (RGBA), whose rows fill gives
 bool writepngrows(const char* path, int w, int h, int chans, const std::function<void(int, uint8_t*)>& fill) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    std::fclose(f);
-    std::remove(path);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, w, h, 8, chans == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(size_t(w) * chans);
-  for (int y = 0; y < h; ++y) {
-    fill(y, row.data());
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) == 0) return true;
-  std::remove(path);
-  return false;
+  auto row = [](uint8_t* dst, int y, void* ctx) { (*static_cast<const std::function<void(int, uint8_t*)>*>(ctx))(y, dst); };
+  return writepng(path, w, h, chans, row, const_cast<std::function<void(int, uint8_t*)>*>(&fill), 0666) == 0;
 }
 
 bool writepng(const char* path, const canvas& c, bool alpha) {
