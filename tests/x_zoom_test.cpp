@@ -154,7 +154,9 @@ bool sizeis(gamerun& g, int w, int h) {
   return false;
 }
 
-TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) {
+// F11 to full screen and back, started in a window or in full screen; with a window manager
+// each switch goes through it, without one the program moves the window itself
+void fullscreenroundtrip(bool wm) {
   struct row {
     std::vector<std::string> args;
     int winzoom;
@@ -165,6 +167,7 @@ TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) {
     gamerun g;
     g.args = r.args;
     ASSERT_TRUE(g.start());
+    const int asked = fakewmrequests();
     g.key(ksspace);  // the menu holds still
     g.frames(6);
     if (!r.startsfull) {
@@ -180,6 +183,7 @@ TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) {
     EXPECT_EQ(f.maxh, screenh);
     const std::vector<uint8_t> full = xgrabsize(g.win, screenw, screenh);
 
+    EXPECT_EQ(fakewmrequests() - asked, wm && !r.startsfull ? 1 : 0);
     g.key(ksf11);
     const int w = winw * r.winzoom, h = winh * r.winzoom;
     ASSERT_TRUE(sizeis(g, w, h));
@@ -201,9 +205,13 @@ TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) {
               back[(static_cast<size_t>(y) * r.winzoom * w + x * r.winzoom) * 3 + c];
     EXPECT_EQ(scaledmismatch(back, w, h, frame, r.winzoom, 0, 0), "");
     EXPECT_EQ(scaledmismatch(full, screenw, screenh, frame, fullzoom, fullx0, fully0), "");
+    EXPECT_EQ(fakewmrequests() - asked, wm ? (r.startsfull ? 1 : 2) : 0);
     EXPECT_EQ(g.quit(), 0);
   }
 }
+
+TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) { fullscreenroundtrip(false); }
+
 
 TEST_F(zoomed, clickatzoomtwopaintsthecellunderthepointer) {
   gamerun g;
@@ -238,6 +246,12 @@ TEST_F(zoomed, clickatzoomtwopaintsthecellunderthepointer) {
   EXPECT_GT(changed, n * n * 24 * 24 / 2);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(g.quit(), 0);
+}
+
+// last: from here on the window manager manages every window of the program
+TEST_F(zoomed, f11asksthewindowmanagerwhenthereisone) {
+  startfakewm();
+  fullscreenroundtrip(true);
 }
 
 }  // namespace

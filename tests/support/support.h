@@ -31,6 +31,13 @@
 // after the first are further server arguments ("1024x768x24 -cc 5": DirectColor default).
 const char* startxvfb(const char* screen = "1024x768x24");
 
+// Starts, once, the least window manager that offers full screen (_NET_WM_STATE_FULLSCREEN
+// in _NET_SUPPORTED) on the private Xvfb: it maps and configures windows as they ask, and a
+// full-screen request moves the window over the screen or back. It runs until the program
+// ends, so a test program that starts it manages every window it opens afterwards.
+void startfakewm();
+int fakewmrequests();   // full-screen requests it has had so far
+
 // openx(1, {"groxtest"}) for tests that drive the x module in this process; then returns the
 // window id of that window (found by this process's id).
 unsigned long openxtest();
