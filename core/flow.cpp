@@ -1,6 +1,7 @@
 // Flow between levels: entering the demo, starting and ending games, the end-of-level tally
 // with the per-level best score and its movie, restarts and the first unsolved level.
 #include <cstdio>
+#include <cstring>
 
 #include "core/grox.h"
 #include "core/groxlocal.h"
@@ -12,14 +13,65 @@ namespace {
 // bits of playflags raised by the enemies' rules
 constexpr int enemytrapped = 0x01, enemykilled = 0x02;
 
+constexpr int pressy = 150 + 9 * 16;   // the tally's last line, two below the high score
+constexpr int prompty = 468;           // the prompt line, where a level's hint shows
+constexpr int promptchars = winw / 8;
+
+uint8_t namedlevel = 0;   // the line below shows the level's name until the first move
+uint8_t hintup = 0;       // the prompt line shows the level's hint
+int beatframe = 0;        // frames of the caught hero's beat so far
+uint8_t beatcount2 = 0;   // randcount2 when he was caught
+
+void playerbottom() {
+  char line[32];
+  playerline(line, sizeof line);
+  setbottom(line);
+}
+
+// Blanks the prompt line in the frame and on the window if a hint stands there.
+void hintoff() {
+  if (!hintup) return;
+  hintup = 0;
+  char blank[promptchars + 1];
+  std::snprintf(blank, sizeof blank, "%*s", promptchars, "");
+  writestring(blank, 0, prompty);
+  copyupxysize(0, prompty, winw, 12);
+}
+
+// The lines of a fresh attempt below the playfield: the player line, or, while a game waits
+// for its first move, the level's name (only while its checksum matches the level as it was
+// loaded) and its hint on the prompt line.
+void attemptlines() {
+  hintoff();
+  playerbottom();
+  namedlevel = 0;
+  if (mode != mode1 || !recording || clevel < 1) return;
+  std::array<uint8_t, levelrecsize> rec;
+  packlevel(levelback, rec.data());
+  levelname e;
+  if (!getlevelname(clevel, levelsum(rec.data()), e)) return;
+  char line[128];
+  std::snprintf(line, sizeof line, "LEVEL %d: %s", clevel, e.name.data());
+  setbottom(line);
+  namedlevel = 1;
+  if (e.hint[0]) {
+    const int len = static_cast<int>(strnlen(e.hint.data(), promptchars));
+    std::snprintf(line, sizeof line, "%.*s", len, e.hint.data());
+    writestring(line, 320 - 8 * (len / 2), prompty);
+    hintup = 1;
+  }
+}
+
 // Draws the level that is in the grid as a fresh attempt and shows the whole frame.
 void showattempt(bool withtext) {
   initplay();
   paintlevel();
+  attemptlines();
   if (withtext) {
     maketext();
     fixtext();
   }
+  drawbottom();
   changesprites();
   storesprites();
   drawsprites();
@@ -60,6 +112,9 @@ void tally() {
     // this best score, and play goes on
     putresource(2 * clevel - 1, movie.data(), static_cast<int>(mpoint - movie.data()) + 2);
   }
+  // what the tally waits for, below its longest text
+  pty = pressy;
+  centertext("PRESS SPACE");
   copyup();
   fadein();
   do {
@@ -108,6 +163,13 @@ void startgame() {
   fadein();
 }
 
+bool addeddown(unsigned keysym) { return checkdown(keysym) && !rckey(keysym); }
+
+void togglesound() {
+  mutesound(!soundmuted);
+  notebottom(soundmuted ? "SOUND OFF" : "SOUND ON", noteframes);
+}
+
 void mode1() {
   if (checkdown(ksq) || checkdown(ksescape)) {
     endplay();
@@ -124,8 +186,76 @@ void mode1() {
     quiet();
     makesound(sdeath);
     waitsound();
-    samelevel();
+    if (checkdown(ksk) || mode != mode1) {
+      samelevel();
+      return;
+    }
+    // caught: the playfield holds still a second, the game step resting, before the restart
+    playing = 0;
+    beatframe = 0;
+    beatcount2 = randcount2;
+    hintoff();
+    setbottom("CAUGHT!");
+    drawbottom();
+    mode = mode7;
+    return;
   }
+  if (mode != mode1) return;
+  if (namedlevel && !freezing) {
+    // the first move: the usual lines come back
+    namedlevel = 0;
+    hintoff();
+    playerbottom();
+  }
+  if (addeddown(ksm)) togglesound();
+  if (addeddown(ksh)) watchstored();
+  if (mode == mode1) stepbottom();
+}
+
+void mode7() {
+  if (checkdown(ksq) || checkdown(ksescape)) {
+    endplay();
+    initdemo();
+    return;
+  }
+  if (addeddown(ksm)) togglesound();
+  stepbottom();
+  drawbottom();
+  if (++beatframe < beatframes) return;
+  // the restart draws its random start as it would have at the catch, so the beat changes
+  // nothing of the next attempt's recording
+  randcount2 = beatcount2;
+  playing = 1;
+  mode = mode1;
+  samelevel();
+}
+
+void watchstored() {
+  if (clevel != 0 && !hasmovie(clevel)) {
+    notebottom("NO STORED GAME", noteframes);
+    return;
+  }
+  fadeout();
+  endplay();
+  mode = mode6;
+  playing = 1;
+  recording = 0;
+  restoresprites();
+  showattempt(true);
+  setbottom("STORED GAME - ESC RETURNS");
+  fadein();
+}
+
+void mode6() {
+  // the replay ends with its winning tick, or where its input runs out
+  if (checkdown(ksescape) || wonflag || !moviemore()) {
+    endplay();
+    mode = mode1;
+    startgame();
+    return;
+  }
+  if (addeddown(ksm)) togglesound();
+  stepbottom();
 }
 
 void nextlevel(int passed) {
@@ -157,6 +287,7 @@ void samelevel() {
 }
 
 void endplay() {
+  hintoff();
   quiet();
   restoresprites();
   spritesoff();

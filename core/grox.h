@@ -53,6 +53,9 @@ void corestats();                        // prints ticks, frames and tick rate o
 void mode0();
 void mode1();
 void mode3();
+void mode6();                            // play's h: the stored best game of the level replays
+void mode7();                            // play: the caught hero's beat before the restart
+void watchstored();                      // h in play: to mode6, or "NO STORED GAME"
 void initdemo();
 void startgame();
 void nextlevel(int passed);
@@ -81,5 +84,16 @@ void getplayername();
 void remapkey(const char* desc, int* key, int row);
 void remapkeys();
 void statusreset();                      // status lines and pty back to their start
+
+// The line below the playfield: a rule text (the player line, the level's name, ...) and a
+// message shown over it for a number of frames. The mode handlers set them and call
+// stepbottom once a frame; fixtext (or drawbottom where no game runs) draws what changed.
+void playerline(char* line, int size);   // "PLAYER:" and the name, as paintlevel draws it
+void setbottom(const char* text);        // the rule text, centred
+void notebottom(const char* text, int ticks);
+void stepbottom();                       // one frame: counts the message down, fills bottomwant
+int bottomnoted();                       // a message is showing
+void drawbottom();                       // draws the changed characters, playing or not
+void pauseline(int on);                  // iterate: 1 at the pause (drawn at once), 0 after it
 
 #endif

@@ -9,4 +9,15 @@ bool levelnumber(int n);   // n can name a level: 0 (built in) to maxlevel
 bool hasmovie(int n);      // level n has a stored best game (level 0's is built in: false here)
 bool herogrid();           // the grid holds a hero start, so it can be played
 
+// keys of the demo, the menu and play that only this part of the program tests
+constexpr unsigned ksh = 0x68, ksm = 0x6D, ksf6 = 0xFFC3;
+constexpr int beatframes = 32;   // a second: the caught hero's beat before the restart
+constexpr int noteframes = 64;   // two seconds: a message on the line below the playfield
+
+// A key the game adds that went down and that no rc movement key names (those keep their own
+// meaning): m and h.
+bool addeddown(unsigned keysym);
+// m: mutes or unmutes the sound and says so for two seconds on the line below the playfield.
+void togglesound();
+
 #endif

@@ -168,7 +168,12 @@ int iterate() {
     scaninput();
     if (checkpressed(ksaltl) && checkdown(ksx)) return 1;
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
-    if (checkdown(kspause) && playing) paused = !paused;
+    if (checkdown(kspause) && playing) {
+      paused = !paused;
+      // the line below the playfield says so at once, and reads as before when play goes on
+      pauseline(paused);
+      if (paused) copyframe();
+    }
     if (!paused) break;
     waittick();
   }

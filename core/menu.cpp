@@ -87,6 +87,73 @@ void lookline() {
   lefttext(line);
 }
 
+constexpr int demoswitch = 128;   // frames (four seconds) between the demo's two bottom lines
+
+int demoframes = 0;
+int choosing = 0;                  // the level F6 asked for
+
+void choseniflevel() {
+  clevel = choosing;
+  loadlevel(choosing);
+}
+
+// A line on the top line of the menu, which is blank otherwise; shown at once.
+void topline(const char* text) {
+  char blank[73];
+  std::snprintf(blank, sizeof blank, "%72s", "");
+  writestring(blank, 32, 24);
+  pty = 24;
+  centertext(text);
+  copyup();
+}
+
+// F6: asks for a level on the prompt line and starts it if it can be played; the top line of
+// the menu says why not.
+void chooselevel() {
+  std::array<char, 8> typed{};
+  query(typed.data(), 4, "LEVEL:");
+  tomode3();
+  if (!typed[0]) return;
+  char why[96];
+  int n = 0;
+  for (const char* p = typed.data(); *p; p++) {
+    if (*p < '0' || *p > '9') {
+      std::snprintf(why, sizeof why, "NOT A LEVEL NUMBER: %s", typed.data());
+      topline(why);
+      return;
+    }
+    n = 10 * n + (*p - '0');
+  }
+  choosing = n;
+  const grid keep = levelbuff;
+  const int keeplevel = clevel;
+  const bool there = levelnumber(n) && loadlevel(n);
+  const bool hero = there && herogrid();
+  levelbuff = keep;
+  clevel = keeplevel;
+  if (!there) {
+    std::snprintf(why, sizeof why, "THERE IS NO LEVEL %d", n);
+    topline(why);
+  } else if (!hero) {
+    std::snprintf(why, sizeof why, "LEVEL %d HAS NO HERO", n);
+    topline(why);
+  } else {
+    playat(choseniflevel);
+  }
+}
+
+// The demo's line below the playfield: the player line and the keys, by turns.
+void demobottom() {
+  demoframes++;
+  if ((demoframes / demoswitch) % 2) {
+    setbottom("SPACE MENU   F1 PLAY   F11 FULL SCREEN");
+  } else {
+    char line[32];
+    playerline(line, sizeof line);
+    setbottom(line);
+  }
+}
+
 }  // namespace
 
 void mode0() {
@@ -109,7 +176,11 @@ void mode0() {
     endplay();
     clevel++;
     initdemo();
+  } else {
+    if (addeddown(ksm)) togglesound();
+    demobottom();
   }
+  if (mode == mode0) stepbottom();
 }
 
 void mode3() {
@@ -133,6 +204,14 @@ void mode3() {
     tomode3();
   } else if (checkdown(ksf3)) {
     leveleditor();
+  } else if (checkdown(ksf6)) {
+    chooselevel();
+  } else if (addeddown(ksm)) {
+    togglesound();
+  }
+  if (mode == mode3) {
+    stepbottom();
+    drawbottom();
   }
 }
 
@@ -150,11 +229,20 @@ void paintmode3() {
   // fixed text: F4 starts ilevel, whatever number that is
   lefttext("F4        START LEVEL 1");
   lefttext("F5        CHANGE PLAYER NAME");
+  lefttext("F6        CHOOSE LEVEL");
   lookline();
   lefttext("F8        DEMO NEXT LEVEL");
   lefttext("F10       REMAP MOVEMENT KEYS");
+  lefttext("F11       FULL SCREEN");
+  lefttext("M         SOUND ON/OFF");
   lefttext("ESC       RETURN TO DEMO");
   lefttext("ALT-X     EXIT GAME");
+  lefttext("");
+  lefttext("ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT");
+  lefttext("H         IN PLAY: THE STORED BEST GAME");
+  // the line below the menu is blank but for a message such as SOUND OFF
+  bottomtext.fill(0);
+  setbottom("");
 }
 
 void tomode3() {

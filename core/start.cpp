@@ -110,8 +110,8 @@ int askedforhelp(int argc, char** argv) {
       "  HOME          holds the player's files in ~/.groxer\n"
       "  USER          the default player name\n"
       "  GROXER_LIB    the library directory of default levels, pictures and sound server\n"
-      "  GROXER_SOUND  sound device for the sound server: an ALSA name such as default,\n"
-      "                or wav:PATH; unset or empty plays no sound\n"
+      "  GROXER_SOUND  sound device for the sound server: an ALSA name (unset: default),\n"
+      "                or wav:PATH; off or empty plays no sound\n"
       "see groxer(6) for the keys.\n");
   return 1;
 }

@@ -55,6 +55,63 @@ int keychar() {
 
 }  // namespace
 
+namespace {
+
+constexpr int fillline = ' ';
+constexpr const char* pausedtext = "PAUSED - PAUSE GOES ON";
+
+std::array<char, 76> bottombase;   // what the line below the playfield reads as a rule
+std::array<char, 76> bottomnote;   // a message shown over it for a while
+int bottomnoteticks = 0;           // frames the message has left
+
+// Text centred in a status line's 72 positions, where centertext would put it on x = 320;
+// the positions around it are spaces, so a shorter text wipes out a longer one.
+void centreline(std::array<char, 76>& line, const char* text) {
+  const int len = static_cast<int>(strnlen(text, textlen));
+  line.fill(0);
+  std::fill_n(line.begin(), textlen, fillline);
+  std::memcpy(line.data() + textlen / 2 - len / 2, text, len);
+}
+
+void composebottom() { bottomwant = bottomnoteticks > 0 ? bottomnote : bottombase; }
+
+}  // namespace
+
+void playerline(char* line, int size) {
+  std::snprintf(line, static_cast<std::size_t>(size), "PLAYER:%.16s", playername.data());
+}
+
+void setbottom(const char* text) {
+  centreline(bottombase, text);
+  composebottom();
+}
+
+void notebottom(const char* text, int ticks) {
+  centreline(bottomnote, text);
+  bottomnoteticks = ticks;
+  composebottom();
+}
+
+void stepbottom() {
+  if (bottomnoteticks > 0) bottomnoteticks--;
+  composebottom();
+}
+
+int bottomnoted() { return bottomnoteticks > 0; }
+
+void drawbottom() {
+  if (fixline(bottomwant, bottomtext, bottomy)) needbottomtext = 1;
+}
+
+void pauseline(int on) {
+  if (on) {
+    centreline(bottomwant, pausedtext);
+    drawbottom();
+  } else {
+    composebottom();
+  }
+}
+
 void maketext() {
   // Wide enough for every field at its widest; a number outgrowing its field pushes the rest.
   char line[192];
@@ -149,8 +206,10 @@ void remapkey(const char* desc, int* key, int row) {
   } while (!anydown());
   const unsigned k = firstdown();
   if (k != ksescape) *key = static_cast<int>(k);
+  // the code as the rc file keeps it, then the key's name, which the font shows in capitals
   const std::size_t n = std::strlen(line);
-  std::snprintf(line + n, sizeof line - n, "%x", static_cast<unsigned>(*key));
+  std::snprintf(line + n, sizeof line - n, "%x %.40s", static_cast<unsigned>(*key),
+                keyname(static_cast<unsigned>(*key)));
   writestring(line, 0, y);
   copyup();
 }
@@ -172,6 +231,9 @@ void remapkeys() {
 void statusreset() {
   topwant.fill(0);
   bottomwant.fill(0);
+  bottombase.fill(0);
+  bottomnote.fill(0);
+  bottomnoteticks = 0;
   toptext.fill(0);
   bottomtext.fill(0);
   pty = 0;

@@ -322,6 +322,11 @@ void finddata() {
       exit(1);
     }
     printf("...copied.\n");
+    // the names of the levels go with them; a library without a name file has none to copy
+    pathname names, localnames;
+    if (joinpath(names.data(), libname.data(), "levels.names") &&
+        namesbeside(localnames.data(), resourcename.data()))
+      dupfile(names.data(), localnames.data());
   } else {
     printf("Cannot read %s: %s\n", resourcename.data(), openproblem(fd));
   }

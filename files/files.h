@@ -186,6 +186,31 @@ int joinpath(char* dst, const char* a, const char* b, const char* c = nullptr);
 // Writes a whole file beside path and renames it into place: 0 done; -1 failed, and then
 // any old file at path is as it was. The file gets exactly the given mode.
 int writewhole(const char* path, const uint8_t* data, int len, unsigned mode);
+// ---- level names --------------------------------------------------------------------
+
+// "levels.names" beside a resource file: a line a level, with its number, the checksum of its
+// 180-byte record, its name and its hint. The game reads the one beside resourcename, or the
+// library's when that directory has none.
+struct levelname {
+  int level = 0;
+  uint32_t sum = 0;
+  std::array<char, 49> name{};     // at most 48 characters kept
+  std::array<char, 161> hint{};    // at most 160
+};
+uint32_t levelsum(const uint8_t* rec180);   // CRC-32 of a level record
+// The name file's path beside a resource file's path, into 256 bytes; 0 when it does not fit.
+int namesbeside(char* dst, const char* resourcepath);
+// Fills e; tabs, line ends and other control bytes of name and hint become spaces.
+void setlevelname(levelname& e, int level, uint32_t sum, const char* name, const char* hint);
+// e as one line of the file, with its newline: the length, or -1 when it does not fit.
+int formatlevelname(const levelname& e, char* dst, int size);
+// Level n's name and hint when its line is there and its checksum is sum: 1, else 0.
+int getlevelname(int n, uint32_t sum, levelname& out);
+// Replaces (or adds, in level order) the line of e.level in the name file beside resourcename,
+// starting from the library's when there is none yet, through writewhole under the file's
+// lock: 0, or -1 and the old file as it was.
+int putlevelname(const levelname& e);
+
 // Tests: sets the rc keys and picture names to their defaults, forgets the paths, and clears
 // the reader's palette and the sets' palettes and slots (their pixel buffers stay).
 void filesreset();

@@ -17,6 +17,7 @@ int audioOK = 1;
 int soundfd = -1;
 int child = 0;
 std::array<uint8_t, 19> sound_flags{};
+int soundmuted = 0;
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr const char* servername = "vidideviri";
 constexpr const char* installedserver = GROXER_INSTALL_HELPER "/vidideviri";
 constexpr int stopall = 255;
 constexpr int stopbase = 64;
+constexpr const char* defaultdevice = "default";
 
 // Sound is off for good: the server is gone or cannot be reached.
 void soundoff() {
@@ -78,9 +80,11 @@ void tellfailed(const char* path) {
 void init_sound() {
   // the server leaves no zombie, so the liveness probe sees it gone as soon as it ends
   signal(SIGCHLD, SIG_IGN);
+  // sound is on unless asked off: unset plays on the default ALSA device
   const char* dev = getenv("GROXER_SOUND");
-  std::snprintf(unixSoundDev.data(), unixSoundDev.size(), "%s", dev ? dev : "");
-  if (unixSoundDev[0] == 0) {
+  std::snprintf(unixSoundDev.data(), unixSoundDev.size(), "%s", dev ? dev : defaultdevice);
+  if (unixSoundDev[0] == 0 || std::strcmp(unixSoundDev.data(), "off") == 0) {
+    unixSoundDev[0] = 0;
     audioOK = 0;
     return;
   }
@@ -136,7 +140,7 @@ int test_sound() {
 }
 
 int play_sound(int request) {
-  if (test_sound()) sendbyte(request);
+  if (!soundmuted && test_sound()) sendbyte(request);
   return 0;
 }
 
@@ -153,6 +157,11 @@ void sound_completed(int n) {
 }
 
 void kill_sound() { play_sound(stopall); }
+
+void mutesound(int on) {
+  if (on && !soundmuted) kill_sound();
+  soundmuted = on ? 1 : 0;
+}
 
 int makesound(int n) {
   play_sound(n);
@@ -178,4 +187,5 @@ void soundreset() {
   audioOK = 1;
   unixSoundDev.fill(0);
   sound_flags.fill(0);
+  soundmuted = 0;
 }

@@ -1,5 +1,6 @@
 // Sound: the client of the sound server and the game's sound hooks.
-// Without a device name (GROXER_SOUND unset or empty) no process starts and every request is dropped.
+// GROXER_SOUND names the device (unset: "default", the default ALSA device); "off" or empty
+// starts no process, and every request is dropped.
 #ifndef GROX_SOUND_H
 #define GROX_SOUND_H
 
@@ -14,12 +15,15 @@ extern int audioOK;
 extern int soundfd;
 extern int child;
 extern std::array<uint8_t, 19> sound_flags;
+extern int soundmuted;                // m in the demo, the menu and play: requests are dropped
 
 void init_sound();            // start-up, after the window, before the rc file
 int play_sound(int request);
 void maybe_play_sound(int n);
 void sound_completed(int n);
 void kill_sound();
+// 1: sends the stop-everything request, then drops every request; 0: sends them again.
+void mutesound(int on);
 int test_sound();
 
 // game hooks

@@ -213,6 +213,18 @@ inline std::vector<uint8_t> leave(gamerun& g, unsigned keysym, const std::vector
   return rgb;
 }
 
+// Whether the band of text at y (12 rows) differs between two grabs.
+inline bool bandchanged(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int y) {
+  return !diffbox(a, b, 0, y, winw, 12).empty();
+}
+
+// Waits (at most ms) until the band at y differs from (changed) or equals (!changed) the band
+// of ref; returns that grab, or empty.
+inline std::vector<uint8_t> waitband(gamerun& g, const std::vector<uint8_t>& ref, int y, bool changed,
+                                     int ms = 8000) {
+  return waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return bandchanged(rgb, ref, y) == changed; }, ms);
+}
+
 // A tap (none for key 0), then the picture once it stands still (the menu, a frozen game).
 inline std::vector<uint8_t> tostill(gamerun& g, unsigned keysym) {
   if (keysym) g.key(keysym);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,29 @@ std::string record(const std::string& file, int res) {
   return n > 0 ? std::string(reinterpret_cast<const char*>(buf.data()), n) : std::string();
 }
 
+// The line of level n in a name file (its fields split at the tabs); empty fields when none.
+levelname nameline(const std::string& path, int n) {
+  levelname e;
+  const std::string text = readfile(path);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::vector<std::string> f;
+    for (size_t a = 0;;) {
+      const size_t t = line.find('\t', a);
+      f.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
+      if (t == std::string::npos) break;
+      a = t + 1;
+    }
+    if (f.size() == 4 && std::atoi(f[0].c_str()) == n) {
+      setlevelname(e, n, uint32_t(std::strtoul(f[1].c_str(), nullptr, 16)), f[2].c_str(), f[3].c_str());
+      break;
+    }
+  }
+  return e;
+}
+
 int levelcount(const std::string& file) {
   int n = 0;
   while (record(file, 2 * n).size() == size_t(levelrecsize)) ++n;
@@ -68,11 +93,14 @@ TEST(GroxtoolVerbs, ExportThenImportGivesTheSameRecord) {
     ASSERT_EQ(im.status, 0) << im.err;
     EXPECT_EQ(record(lib, 2 * target - 2), record(library, 2 * n - 2)) << "level " << n;
     EXPECT_EQ(record(lib, 2 * target - 1), "") << "the stale movie of level " << target << " stays";
+    // the level's hint and name from the library's name file; the import puts them in the
+    // name file beside the copy, so the second trip gives back the whole text
+    const levelname e = nameline(std::string(GROXER_BUILD_LIB) + "/levels.names", n);
+    ASSERT_NE(e.name[0], 0) << "level " << n << " has no name in the library";
+    EXPECT_EQ(ex.out.substr(0, ex.out.find("\n", ex.out.find('\n') + 1) + 1),
+              std::string("; ") + e.hint.data() + "\nname: " + e.name.data() + "\n");
     const result again = run("export " + std::to_string(target) + " --levels '" + lib + "'");
-    char name[32];
-    std::snprintf(name, sizeof name, "name: level %04d\n", target);
-    EXPECT_EQ(again.out.substr(again.out.find('\n')), ex.out.substr(ex.out.find('\n')));
-    EXPECT_EQ(again.out.substr(0, again.out.find('\n') + 1), name);
+    EXPECT_EQ(again.out, ex.out) << "level " << n;
   }
 }
 
@@ -307,7 +335,9 @@ TEST(GroxtoolVerbs, ListAndShow) {
   const std::string file = maketempdir() + "/two.txt";
   ASSERT_TRUE(writefile(file, ex.out));
   ASSERT_EQ(run("import 2 '" + file + "' --levels '" + lib + "'").status, 0);
-  EXPECT_NE(run("list --levels '" + lib + "'").out.find("0002   no\n"), std::string::npos);
+  // the copy had no name file: the exported text named the level by its number
+  EXPECT_NE(run("list --levels '" + lib + "'").out.find("0002   no" + std::string(48, ' ') + "level 0002\n"),
+            std::string::npos);
   const result s = run("show 1 --levels '" + lib + "'");
   ASSERT_EQ(s.status, 0);
   EXPECT_EQ(s.out.substr(0, 24), "level 0001, solved, best");

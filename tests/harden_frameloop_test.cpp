@@ -20,7 +20,7 @@ TEST(frameloop, runswithitstimeruntilaltx) {
   setenv("HOME", maketempdir().c_str(), 1);
   setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
   setenv("USER", "tester", 1);
-  unsetenv("GROXER_SOUND");
+  setenv("GROXER_SOUND", "off", 1);
   static char name[] = "groxer";
   static char* argv[] = {name, nullptr};
   xsettle();   // the support's own connection opens here, before the user's thread uses it

@@ -36,11 +36,18 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   EXPECT_GE(inkspan(menu, 150).first, 100);
   EXPECT_LT(inkspan(menu, 150).first, 108);
   EXPECT_EQ(inkspan(menu, 166).first, -1);
-  for (int y = 182; y <= 326; y += 16) {
+  for (int y = 182; y <= 374; y += 16) {
     EXPECT_GE(inkspan(menu, y).first, 100) << y;
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
-  EXPECT_EQ(inkspan(menu, 342).first, -1);
+  EXPECT_EQ(inkspan(menu, 390).first, -1);
+  // the keys of play: the arrows with z and x, and h
+  for (int y : {406, 422}) {
+    EXPECT_GE(inkspan(menu, y).first, 100) << y;
+    EXPECT_LT(inkspan(menu, y).first, 108) << y;
+  }
+  EXPECT_EQ(inkspan(menu, 438).first, -1);
+  EXPECT_EQ(inkspan(menu, 444).first, -1) << "the line below is blank but for messages";
   EXPECT_EQ(g.quit(), 0);
 }
 

@@ -159,6 +159,21 @@ TEST_F(soundclient, gameeventssendtheirbytes) {
        bytes({2, 3, 2, 18})},
       {"kill_sound and raw requests", [] { kill_sound(); play_sound(200); play_sound(82); },
        bytes({255, 200, 82})},
+      {"muting stops everything once and drops the requests until unmuted",
+       [] {
+         makesound(sdig);
+         mutesound(1);
+         makesound(spickup);
+         stopsound(sdig);
+         quiet();
+         kill_sound();
+         mutesound(1);
+         mutesound(0);
+         makesound(sdeath);
+       },
+       bytes({1, 255, 4})},
+      {"unmuting when not muted sends nothing", [] { mutesound(0); makesound(sfall); },
+       bytes({0})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,15 +229,22 @@ TEST_F(soundclient, serverfoundnowhere) {
                                 "Couldn't Execute Sound Server " + local + "/vidideviri!\n");
 }
 
-// Without a device name nothing starts: no process, no pipe, and requests do nothing.
-TEST_F(soundclient, nodevicenamenoprocessnopipe) {
-  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-    SCOPED_TRACE(value ? "empty" : "unset");
+// Unset, the server is started on the default device.
+TEST_F(soundclient, unsetplaysonthedefaultdevice) {
+  unsetenv("GROXER_SOUND");
+  start(lib, recorder);
+  EXPECT_EQ(std::string(unixSoundDev.data()), "default");
+  makesound(spickup);
+  EXPECT_EQ(finish(lib), bytes({2}));
+  EXPECT_EQ(readfile(lib + "/args"), lib + "/vidideviri\n" + local + "," + lib + "\ndefault\n");
+}
+
+// Off (or empty) nothing starts: no process, no pipe, and requests do nothing.
+TEST_F(soundclient, offnoprocessnopipe) {
+  for (const char* value : {"off", ""}) {
+    SCOPED_TRACE(*value ? value : "empty");
     soundreset();
-    if (value)
-      setenv("GROXER_SOUND", value, 1);
-    else
-      unsetenv("GROXER_SOUND");
+    setenv("GROXER_SOUND", value, 1);
     ASSERT_TRUE(writefile(lib + "/vidideviri", recorder, 0755));
     const int fds = openfds();
     init_sound();
@@ -233,6 +255,8 @@ TEST_F(soundclient, nodevicenamenoprocessnopipe) {
     stopsound(makesound(sfall));
     kill_sound();
     quiet();
+    mutesound(1);
+    mutesound(0);
     EXPECT_EQ(test_sound(), 0);
     EXPECT_EQ(openfds(), fds);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

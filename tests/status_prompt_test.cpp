@@ -99,10 +99,11 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   tapchange(g, ksf10);
   std::vector<uint8_t> shown;
   for (unsigned k : {kw, ks, 0x61u, kd, ksescape}) shown = tapchange(g, k);
-  // "Press key for digging left:" then the kept key's keysym, ff95: 31 characters at y = 112
+  // "Press key for digging left:" then the kept key's keysym and name, "ff95 KP_Home": 39
+  // characters at y = 112
   const auto kept = inkspan(shown, 64 + 12 * 4, winw - 1);
-  EXPECT_GE(kept.second, 8 * 30);
-  EXPECT_LT(kept.second, 8 * 31);
+  EXPECT_GE(kept.second, 8 * 38);
+  EXPECT_LT(kept.second, 8 * 39);
   tapchange(g, ke);  // the last key: the rc file is written and the menu comes back
   tostill(g, 0);
   const std::vector<std::string> after = lines(readfile(rc));
@@ -147,10 +148,13 @@ TEST_F(StatusPrompt, NameBytesOutsideTheFontShowTheUnknownGlyph) {
   EXPECT_EQ(g.quit(), 0);
   // "PLAYER:" fills cells 0 to 6 from x = 100; then a, the byte 0xe9, _ and b
   const auto cell = [&](int i) { return charcell(menu, 100, 150, i); };
-  EXPECT_TRUE(cell(8) == cell(9)) << "0xe9 and _ both show the unknown glyph";
-  EXPECT_FALSE(cell(7) == cell(8));
-  EXPECT_FALSE(cell(10) == cell(8));
-  EXPECT_FALSE(cell(11) == cell(8)) << "the name ends after b";
+  // the unknown glyph is blank: the two bytes leave a gap of two cells between a and b
+  const std::vector<uint32_t> blank = charcell(menu, 100, 150, 30);
+  EXPECT_TRUE(cell(8) == blank) << "0xe9 shows the blank unknown glyph";
+  EXPECT_TRUE(cell(9) == blank) << "_ shows the blank unknown glyph";
+  EXPECT_FALSE(cell(7) == blank) << "a";
+  EXPECT_FALSE(cell(10) == blank) << "b keeps its cell after the two unknown ones";
+  EXPECT_TRUE(cell(11) == blank) << "the name ends after b";
 }
 
 struct centrecase {

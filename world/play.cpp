@@ -183,14 +183,44 @@ void recordaction(int a) {
   }
 }
 
-static int keyaction() {
-  if (checkpressed(static_cast<unsigned>(digleftkey))) return adigleft;
-  if (checkpressed(static_cast<unsigned>(digrightkey))) return adigright;
-  if (checkpressed(static_cast<unsigned>(upkey))) return aup;
-  if (checkpressed(static_cast<unsigned>(downkey))) return adown;
-  if (checkpressed(static_cast<unsigned>(leftkey))) return aleft;
-  if (checkpressed(static_cast<unsigned>(rightkey))) return aright;
+namespace {
+
+// Keys that move and dig on every keyboard, beside the six of the rc file, in the order of the
+// actions' priority (dig left wins over everything, up over down, left over right).
+struct extrakey {
+  unsigned keysym;
+  int action;
+};
+constexpr std::array<extrakey, 6> extrakeys = {{
+    {0x7A, adigleft},    // z
+    {0x78, adigright},   // x
+    {0xFF52, aup},       // Up
+    {0xFF54, adown},     // Down
+    {0xFF51, aleft},     // Left
+    {0xFF53, aright},    // Right
+}};
+
+// Held and not taken by an rc key: a key the player mapped keeps his meaning alone.
+bool extraheld(int action) {
+  for (const extrakey& k : extrakeys)
+    if (k.action == action && checkpressed(k.keysym) && !rckey(k.keysym)) return true;
+  return false;
+}
+
+int keyaction() {
+  const std::array<int, 6> rc = {digleftkey, digrightkey, upkey, downkey, leftkey, rightkey};
+  constexpr std::array<int, 6> actions = {adigleft, adigright, aup, adown, aleft, aright};
+  for (size_t i = 0; i < rc.size(); ++i)
+    if (checkpressed(static_cast<unsigned>(rc[i])) || extraheld(actions[i])) return actions[i];
   return anone;
+}
+
+}  // namespace
+
+int rckey(unsigned keysym) {
+  for (int k : {upkey, downkey, leftkey, rightkey, digleftkey, digrightkey})
+    if (static_cast<unsigned>(k) == keysym) return 1;
+  return 0;
 }
 
 void movement() {

@@ -168,6 +168,9 @@ void initplay();
 // One tick of play, once per frame while playing: the action from the keys (recording) or the
 // movie, then doplayer and doenemies. Does nothing while frozen and no action is given.
 void movement();
+// 1 when one of the six movement keys of the rc file is keysym. Every key the game adds (the
+// arrows, z and x, and the command keys m and h) gives way to an rc key that names it.
+int rckey(unsigned keysym);
 // The rest of movement once the tick's action a is known: the freeze, randcount, the figures.
 void playtick(int a);
 // The action replay takes next (advances mpoint); 0 past the end of the bytes read.

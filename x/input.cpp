@@ -54,6 +54,11 @@ int toframe(int v, int off) {
 
 }  // namespace
 
+const char* keyname(unsigned keysym) {
+  const char* name = XKeysymToString(static_cast<KeySym>(keysym));
+  return name ? name : "";
+}
+
 void xreset() {
   pressedcodes.fill(0);
   downcodes.fill(0);

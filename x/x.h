@@ -140,6 +140,9 @@ unsigned firstdown();                  // the first of them (of an earlier scan 
 int getmousex();
 int getmousey();
 
+// The X name of a keysym ("KP_Up", "Left", "z"); "" for a keysym without one. No display needed.
+const char* keyname(unsigned keysym);
+
 // Sets the input state to its start (nothing held, nothing down, pointer 0,0).
 void xreset();
 

@@ -124,8 +124,8 @@ struct gamerun {
   std::string cwd;                     // working directory; a fresh temporary one when empty
   std::vector<std::string> args;       // command-line arguments after the program name
   // extra environment: "NAME=VALUE" sets, "NAME" alone unsets. GROXER_LIB defaults to the
-  // build's library directory, USER to "tester", GROXER_TESTSYNC to 1 (see frames);
-  // DISPLAY comes from startxvfb.
+  // build's library directory, USER to "tester", GROXER_TESTSYNC to 1 (see frames),
+  // GROXER_SOUND to off (no sound server); DISPLAY comes from startxvfb.
   std::vector<std::string> env;
   std::string bin = GROXER_BIN;        // program to start
   // GROXER_TESTSPEED: the game's clock runs this many times as fast (1: real time), so that

@@ -1,6 +1,7 @@
 // groxtool's level verbs: list, show, export, import, verify and compile.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -73,6 +74,25 @@ bool loadarg(const char* verbname, int n) {
   return false;
 }
 
+// The library directory, for the name file of a home that has none of its own yet.
+void findlibrary() {
+  const char* lib = std::getenv("GROXER_LIB");
+  std::snprintf(libname.data(), libname.size(), "%s", lib && *lib ? lib : GROXER_INSTALL_LIB);
+}
+
+// level n's record and the name the name file gives it while the record is unchanged
+bool nameof(int n, levelname& e) {
+  std::array<uint8_t, levelrecsize> rec{};
+  if (getresource(2 * n - 2, rec.data(), levelrecsize) < levelrecsize) return false;
+  return getlevelname(n, levelsum(rec.data()), e) != 0;
+}
+
+uint32_t gridsum(const grid& g) {
+  std::array<uint8_t, levelrecsize> rec{};
+  packlevel(g, rec.data());
+  return levelsum(rec.data());
+}
+
 // writes level g as level n and drops its movie in one replace, as the level editor does;
 // 0 or a message
 const char* storelevel(const grid& g, int n) {
@@ -90,21 +110,28 @@ int listverb(int argc, char** argv) {
   if (!parseargs("list", "[--levels FILE]", argc, argv, 0, a)) return exitusage;
   corereset();
   worldreset();
+  findlibrary();
   if (!useresourcefile(a.levels)) return exitfail;
   int count = 0;
   for (int n = 1; n <= maxlevel; ++n) {
     if (!haslevel(n)) continue;
-    if (!count) std::printf("level  solved  best score  difficulty  holder\n");
+    if (!count) std::printf("level  solved  best score  difficulty  holder            name\n");
     ++count;
     int32_t best = 0;
     std::string holder;
+    levelname e;
+    const char* name = nameof(n, e) ? e.name.data() : "";
     if (!bestof(n, best, holder)) {
-      std::printf("%04d   no\n", n);
+      if (*name)
+        std::printf("%04d   no%48s%s\n", n, "", printable(name).c_str());  // under the name column
+      else
+        std::printf("%04d   no\n", n);
       continue;
     }
     levelfigures f;  // a stored game that no longer wins has no difficulty
     const std::string difficulty = measurelevel(n, f) ? std::to_string(f.difficulty) : "-";
-    std::printf("%04d   yes     %10d  %10s  %s\n", n, best, difficulty.c_str(), printable(holder).c_str());
+    std::printf("%04d   yes     %10d  %10s  %-16s  %s\n", n, best, difficulty.c_str(), printable(holder).c_str(),
+                printable(name).c_str());
   }
   if (!count) std::printf("%s holds no levels\n", resourcename.data());
   return 0;
@@ -153,9 +180,14 @@ int exportverb(int argc, char** argv) {
   corereset();
   worldreset();
   if ((n && !useresourcefile(a.levels)) || !loadarg("export", n)) return exitfail;
+  // the level's own name and hint while the name file has them for this very level
   char name[32];
   std::snprintf(name, sizeof name, "level %04d", n);
-  const std::string text = formatleveltext(levelbuff, name);
+  findlibrary();
+  levelname e;
+  const bool named = n > 0 && nameof(n, e);
+  const std::string text =
+      formatleveltext(levelbuff, named ? e.name.data() : name, named ? e.hint.data() : "");
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) ? exitfail : 0;
 }
@@ -190,6 +222,16 @@ int importverb(int argc, char** argv) {
     return exitfail;
   }
   std::printf("level %04d written to %s\n", n, resourcename.data());
+  // the text's name and hint go into the name file beside the levels
+  findlibrary();
+  levelname e;
+  setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
+  if (putlevelname(e)) {
+    pathname names;
+    namesbeside(names.data(), resourcename.data());
+    std::fprintf(stderr, "groxtool import: could not write the name to %s\n", names.data());
+    return exitfail;
+  }
   return 0;
 }
 
@@ -259,6 +301,7 @@ int compileverb(int argc, char** argv) {
   resourcename.fill(0);
   std::strcpy(resourcename.data(), tmp.c_str());
   std::vector<int32_t> scores;
+  std::string names;  // the name file's lines, written beside the library
   for (int k = 1; k < argc; ++k) {
     if (writesignal()) return fail("stopped by a signal; nothing written");
     const int n = k;
@@ -271,6 +314,11 @@ int compileverb(int argc, char** argv) {
     levelbuff = lt.g;
     if (const char* bad = checks()) return fail(std::string(argv[k]) + ": " + bad);
     if (const char* bad = storelevel(lt.g, n)) return fail(bad);
+    levelname e;
+    setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
+    std::array<char, 256> line{};
+    if (formatlevelname(e, line.data(), int(line.size())) < 0) return fail(std::string(argv[k]) + ": name too long");
+    names += line.data();
     std::string mpath = argv[k];
     const size_t dot = mpath.rfind('.');
     if (dot != std::string::npos && mpath.find('/', dot) == std::string::npos) mpath.resize(dot);
@@ -306,6 +354,12 @@ int compileverb(int argc, char** argv) {
   chmod(tmp.c_str(), 0644);  // a shared library file, read by every player
   if (tempcommit(t)) {
     std::fprintf(stderr, "groxtool compile: cannot rename the new library to %s\n", out.c_str());
+    return exitfail;
+  }
+  pathname namespath;
+  if (!namesbeside(namespath.data(), out.c_str()) ||
+      writewhole(namespath.data(), reinterpret_cast<const uint8_t*>(names.data()), int(names.size()), 0644)) {
+    std::fprintf(stderr, "groxtool compile: cannot write %s\n", namespath.data());
     return exitfail;
   }
   std::printf("%d levels written to %s\n", argc - 1, out.c_str());

@@ -43,12 +43,17 @@ std::string lineerr(int n, const std::string& what) { return "line " + std::to_s
 std::string readleveltext(const std::string& text, leveltext& out) {
   out.g.fill(cborder);
   out.name.clear();
-  bool named = false;
+  out.hint.clear();
+  bool named = false, hinted = false;
   int rows = 0, n = 0;
   size_t at = 0;
   std::string line;
   while (nextline(text, at, line)) {
     ++n;
+    if (!line.empty() && line[0] == ';' && !hinted) {
+      out.hint = trim(line.substr(1));  // the level's hint
+      hinted = true;
+    }
     if (line.empty() || line[0] == ';') continue;  // blank lines and comments
     if (!named) {
       if (line.compare(0, 5, "name:") != 0) return lineerr(n, "expected the name line \"name: ...\"");
@@ -71,8 +76,9 @@ std::string readleveltext(const std::string& text, leveltext& out) {
   return "";
 }
 
-std::string formatleveltext(const grid& g, const std::string& name) {
-  std::string s = "name: " + name + "\n";
+std::string formatleveltext(const grid& g, const std::string& name, const std::string& hint) {
+  std::string s = hint.empty() ? "" : "; " + hint + "\n";
+  s += "name: " + name + "\n";
   for (int r = 1; r <= 15; ++r) {
     for (int c = 2; c <= 25; ++c) {
       const uint8_t v = g[gridw * r + c];

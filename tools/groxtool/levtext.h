@@ -19,11 +19,13 @@ int chartocell(char c);
 struct leveltext {
   grid g{};              // rows 1..15, columns 2..25 filled; the border 15
   std::string name;      // the name line's text
+  std::string hint;      // the first comment line's text, after its ";" (the level's hint)
 };
 // Reads a level text; empty string on success, else "line N: what is wrong".
 std::string readleveltext(const std::string& text, leveltext& out);
-// The level text of g with the given name, every row ending in a newline.
-std::string formatleveltext(const grid& g, const std::string& name);
+// The level text of g with the given name (and the hint as a comment line before it, when
+// there is one), every row ending in a newline.
+std::string formatleveltext(const grid& g, const std::string& name, const std::string& hint = "");
 
 // Action letters of the movie text: n none, u up, d down, l left, r right, L dig left, R dig right.
 constexpr std::array<char, 7> actionchars = {'n', 'u', 'd', 'l', 'r', 'L', 'R'};

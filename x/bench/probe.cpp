@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     setenv("HOME", home, 1);
     setenv("GROXER_STATS", "1", 1);
     unsetenv("GROXER_LIB");
-    unsetenv("GROXER_SOUND");
+    setenv("GROXER_SOUND", "off", 1);
     if (chdir(home) != 0) _exit(126);
     const int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

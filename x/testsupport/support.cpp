@@ -441,7 +441,7 @@ void gamerun::launch() {
   outpath = logs + "/stdout";
   errpath = logs + "/stderr";
   // the whole environment and argument vector are built before fork: the child only execs
-  std::vector<std::string> changes = {"HOME=" + home, "GROXER_SOUND",
+  std::vector<std::string> changes = {"HOME=" + home, "GROXER_SOUND=off",
                                       "GROXER_LIB=" GROXER_BUILD_LIB, "USER=tester",
                                       "GROXER_TESTSYNC=1",
                                       "GROXER_TESTSPEED=" + std::to_string(testspeed)};

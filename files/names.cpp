@@ -1,0 +1,196 @@
+// Level names and hints: the file "levels.names" beside a resource file, one line a level.
+//
+// Each line holds four fields split by tabs: the level number in decimal, the checksum of its
+// 180-byte record (eight hexadecimal digits), the level's name and its hint. A name belongs to
+// the level only while the checksum matches, so a level changed since the line was written
+// shows no stale name.
+#include "files/files.h"
+#include "files/fileslocal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* namesfile = "levels.names";
+constexpr int linemax = 512;                 // bytes of a line looked at; the rest is skipped
+constexpr int filemax = 256 * linemax;       // a whole name file when one line is replaced
+constexpr int recbytes = 180;                // a packed level record
+
+// the name file beside path (a resource file): its directory and "levels.names"
+int besidename(char* dst, const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const int dirlen = slash ? static_cast<int>(slash - path) : -1;
+  const int n = dirlen < 0 ? std::snprintf(dst, sizeof(pathname), "%s", namesfile)
+                           : std::snprintf(dst, sizeof(pathname), "%.*s/%s", dirlen, path, namesfile);
+  if (n < 0 || n >= static_cast<int>(sizeof(pathname))) {
+    dst[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// Copies text into a field of size bytes, each tab, line end or other control byte a space.
+void cleanfield(char* dst, int size, const char* src, int len) {
+  int k = 0;
+  for (int i = 0; i < len && src[i] && k + 1 < size; i++) {
+    const unsigned char c = static_cast<unsigned char>(src[i]);
+    dst[k++] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+  }
+  dst[k] = 0;
+}
+
+// Splits one line (no line end) into its fields; false when it is not a line of the format.
+bool parseline(const char* line, int len, levelname& out) {
+  const char* end = line + len;
+  const char* p = line;
+  int n = 0, digits = 0;
+  while (p < end && *p >= '0' && *p <= '9' && digits < 5) n = 10 * n + (*p++ - '0'), digits++;
+  if (!digits || p >= end || *p++ != '\t') return false;
+  uint32_t sum = 0;
+  for (int i = 0; i < 8; i++, p++) {
+    if (p >= end) return false;
+    const char c = *p;
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (v < 0) return false;
+    sum = sum << 4 | static_cast<uint32_t>(v);
+  }
+  if (p >= end || *p++ != '\t') return false;
+  const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+  const char* nameend = tab ? tab : end;
+  out.level = n;
+  out.sum = sum;
+  cleanfield(out.name.data(), static_cast<int>(out.name.size()), p, static_cast<int>(nameend - p));
+  out.hint[0] = 0;
+  if (tab) cleanfield(out.hint.data(), static_cast<int>(out.hint.size()), tab + 1, static_cast<int>(end - tab - 1));
+  return true;
+}
+
+// Calls take(line, len) for each line of the open file, cut at linemax bytes; stops when take
+// answers false. A read error ends the lines early.
+template <typename F>
+void eachline(int fd, F take) {
+  std::array<char, 4096> buf;
+  std::array<char, linemax> line;
+  int len = 0;
+  bool cut = false;
+  for (;;) {
+    const ssize_t got = readall(fd, buf.data(), buf.size());
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; i++) {
+      const char c = buf[static_cast<size_t>(i)];
+      if (c == '\n') {
+        if (len > 0 && line[static_cast<size_t>(len) - 1] == '\r') len--;
+        if (!take(line.data(), len)) return;
+        len = 0;
+        cut = false;
+      } else if (len < linemax && !cut) {
+        line[static_cast<size_t>(len++)] = c;
+      } else {
+        cut = true;
+      }
+    }
+    if (got < static_cast<ssize_t>(buf.size())) break;
+  }
+  if (len > 0) take(line.data(), len);
+}
+
+// Opens the name file beside path, or, only when there is none, the library's.
+int opennames(const char* path) {
+  pathname names;
+  if (besidename(names.data(), path)) {
+    const int fd = open(names.data(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  pathname lib;
+  if (!libname[0] || !joinpath(lib.data(), libname.data(), namesfile)) return -1;
+  return open(lib.data(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+uint32_t levelsum(const uint8_t* rec) {
+  // CRC-32 (the reflected polynomial of zip and PNG), bit by bit: 180 bytes at a level's start
+  uint32_t crc = 0xFFFFFFFFu;
+  for (int i = 0; i < recbytes; i++) {
+    crc ^= rec[i];
+    for (int k = 0; k < 8; k++) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+int namesbeside(char* dst, const char* resourcepath) { return besidename(dst, resourcepath); }
+
+int formatlevelname(const levelname& e, char* dst, int size) {
+  const int n = std::snprintf(dst, static_cast<size_t>(size), "%d\t%08x\t%s\t%s\n", e.level,
+                              static_cast<unsigned>(e.sum), e.name.data(), e.hint.data());
+  return n < 0 || n >= size ? -1 : n;
+}
+
+void setlevelname(levelname& e, int level, uint32_t sum, const char* name, const char* hint) {
+  e.level = level;
+  e.sum = sum;
+  cleanfield(e.name.data(), static_cast<int>(e.name.size()), name, static_cast<int>(std::strlen(name)));
+  cleanfield(e.hint.data(), static_cast<int>(e.hint.size()), hint, static_cast<int>(std::strlen(hint)));
+}
+
+int getlevelname(int n, uint32_t sum, levelname& out) {
+  const int fd = opennames(resourcename.data());
+  if (fd < 0) return 0;
+  int found = 0;
+  eachline(fd, [&](const char* line, int len) {
+    levelname e;
+    if (!parseline(line, len, e) || e.level != n) return true;
+    if (e.sum == sum) {
+      out = e;
+      found = 1;
+    }
+    return false;  // the first line of the level counts
+  });
+  close(fd);
+  return found;
+}
+
+int putlevelname(const levelname& e) {
+  static std::array<char, filemax> text;
+  pathname path;
+  if (!besidename(path.data(), resourcename.data())) return -1;
+  int len = 0;
+  bool placed = false;
+  auto add = [&](const levelname& x) {
+    const int n = formatlevelname(x, text.data() + len, filemax - len);
+    if (n < 0) return false;
+    len += n;
+    return true;
+  };
+  bool full = false;
+  // under the file's lock, from reading it afresh to the rename of the new one, so another
+  // writer's line is never lost; a home without the file yet starts from the library's
+  filelock lock;
+  const int locked = lockopen(lock, path.data());
+  if (locked == -8 || (locked != 0 && errno != ENOENT)) return -1;
+  const int fd = locked == 0 ? dup(lock.fd) : opennames(resourcename.data());
+  // the lines in level order: the old ones kept, the level's own line replaced or put in place
+  if (fd >= 0) {
+    eachline(fd, [&](const char* line, int linelen) {
+      levelname x;
+      if (!parseline(line, linelen, x) || x.level == e.level) return true;
+      if (!placed && x.level > e.level) {
+        placed = true;
+        if (!add(e)) return !(full = true);
+      }
+      if (!add(x)) return !(full = true);
+      return true;
+    });
+    close(fd);
+  }
+  int result = -1;
+  if (!full && (placed || add(e)))
+    result = writewhole(path.data(), reinterpret_cast<const uint8_t*>(text.data()), len, 0600);
+  if (locked == 0) lockclose(lock);
+  return result;
+}
