@@ -123,8 +123,8 @@ TEST_F(TalkLevels, ALevelsNameAndHintShowWhileItWaitsOnlyWhenItsChecksumMatches)
 TEST_F(TalkLevels, HReplaysTheStoredGameAndReturnsToTheSameLevelFrozen) {
   gamerun g;
   g.home = makehome({walklevel()});
-  // a stored game of 41 ticks: onto the ladder, pushing on against the stone, then out
-  putmovie(g.home, 1, movierecord(30000, "maker", {{40, aright}, {1, aup}}));
+  // a stored game of 511 ticks: onto the ladder, pushing on against the stone, then out
+  putmovie(g.home, 1, movierecord(30000, "maker", {{255, aright}, {255, aright}, {1, aup}}));
   const std::string before = readfile(g.home + "/.groxer/levels.gxl");
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> player = g.grab();

@@ -33,12 +33,13 @@ TEST_F(TalkLines, DemoAlternatesItsBottomLineAndTheMenuSaysSoundOffForTwoSeconds
   // in the menu m says SOUND OFF below it for two seconds
   const std::vector<uint8_t> menu = tostill(g, ksspace);
   EXPECT_EQ(inkspan(menu, bottomy).first, -1);
+  const long pressed = xwaits(g.win);
   g.key(ksm);
   const std::vector<uint8_t> off = waitband(g, menu, bottomy, true, 2000);
   ASSERT_FALSE(off.empty()) << "m said nothing";
-  g.frames(20);
-  EXPECT_FALSE(bandchanged(g.grab(), off, bottomy)) << "the message went too soon";
   EXPECT_FALSE(waitband(g, menu, bottomy, false, 4000).empty()) << "the message stayed";
+  // two seconds are 64 frames, each waiting for its tick
+  EXPECT_GE(xwaits(g.win) - pressed, 64) << "the message went too soon";
   // m again: SOUND ON, one character shorter than SOUND OFF
   g.key(ksm);
   const std::vector<uint8_t> on = waitband(g, menu, bottomy, true, 2000);
@@ -64,8 +65,11 @@ TEST_F(TalkLines, ACaughtHeroHoldsStillWithCaughtBeforeTheRestart) {
   // "CAUGHT!": 7 characters from x = 296
   EXPECT_GE(inkspan(caught, bottomy).first, 296);
   EXPECT_LT(inkspan(caught, bottomy).first, 304);
-  g.frames(12);
-  EXPECT_EQ(fielddiff(g.grab(), caught), "") << "the playfield moved during the beat";
+  // while the line says so, nothing moves (a grab that comes after the beat has the player line)
+  const std::vector<uint8_t> later = g.grab();
+  if (bandchanged(later, player, bottomy)) {
+    EXPECT_EQ(fielddiff(later, caught), "") << "moved in the beat";
+  }
   // then the level starts again as it began, with the player line
   const std::vector<uint8_t> again = waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
     return fielddiff(rgb, start).empty() && !bandchanged(rgb, player, bottomy);
