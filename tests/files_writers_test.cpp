@@ -280,7 +280,10 @@ TEST_F(writers, importisonereplace) {
       EXPECT_EQ(record(lib, 0), record(library, 2));
       EXPECT_EQ(record(lib, 1), "") << "the stale movie stayed";
     }
-    EXPECT_EQ(listdir(dir), std::vector<std::string>{"levels.gxl"});
+    // no temporary stays: the library, and the level-name file once the import got that far
+    std::vector<std::string> left = listdir(dir);
+    std::erase(left, std::string("levels.names"));
+    EXPECT_EQ(left, std::vector<std::string>{"levels.gxl"});
   }
 }
 

@@ -226,11 +226,11 @@ int importverb(int argc, char** argv) {
   findlibrary();
   levelname e;
   setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
+  // the level is in; a name file that cannot be written only leaves the level without a name
   if (putlevelname(e)) {
     pathname names;
     namesbeside(names.data(), resourcename.data());
     std::fprintf(stderr, "groxtool import: could not write the name to %s\n", names.data());
-    return exitfail;
   }
   return 0;
 }
