@@ -130,8 +130,12 @@ int listverb(int argc, char** argv) {
     }
     levelfigures f;  // a stored game that no longer wins has no difficulty
     const std::string difficulty = measurelevel(n, f) ? std::to_string(f.difficulty) : "-";
-    std::printf("%04d   yes     %10d  %10s  %-16s  %s\n", n, best, difficulty.c_str(), printable(holder).c_str(),
-                printable(name).c_str());
+    // the name column only when the level has a name: the holder ends the line otherwise
+    if (*name)
+      std::printf("%04d   yes     %10d  %10s  %-16s  %s\n", n, best, difficulty.c_str(),
+                  printable(holder).c_str(), printable(name).c_str());
+    else
+      std::printf("%04d   yes     %10d  %10s  %s\n", n, best, difficulty.c_str(), printable(holder).c_str());
   }
   if (!count) std::printf("%s holds no levels\n", resourcename.data());
   return 0;
