@@ -79,7 +79,8 @@ const char* readoptions(int argc, char** argv, startoptions& o) {
     }
     char* end = nullptr;
     const long n = strtol(value, &end, 10);
-    if (!*value || *end || n < 1 || n > maxzoom) return "--zoom wants a number from 1 to 8, or auto";
+    if (!*value || *end || n < 1 || n > maxzoom)
+      return "--zoom wants a number from 1 to 8, or auto";
     o.zoom = static_cast<int>(n);
   }
   return nullptr;

@@ -70,7 +70,8 @@ TEST(startlevel, zoomandfullscreenoptions) {
   }
   // a bad option ends the program at once with status 2 and says why
   const std::string home = maketempdir();
-  const shellresult bad = runshell("env -u DISPLAY HOME=" + home + " " GROXER_BIN " --zoom 12", home);
+  const shellresult bad =
+      runshell("env -u DISPLAY HOME=" + home + " " GROXER_BIN " --zoom 12", home);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--zoom"), std::string::npos) << bad.err;
   struct stat st;
@@ -83,7 +84,8 @@ TEST(startlevel, helpandversionstopbeforeanything) {
   struct row {
     const char* arg;
     const char* says;
-  } rows[] = {{"--help", "GROXER_SOUND"}, {"-h", "usage: groxer [--zoom N|auto] [--fullscreen] [LEVEL]"},
+  } rows[] = {{"--help", "GROXER_SOUND"},
+              {"-h", "usage: groxer [--zoom N|auto] [--fullscreen] [LEVEL]"},
               {"--version", "X Groxer "}};
   for (const auto& r : rows) {
     const std::string cmd = "env -u DISPLAY HOME=" + home + " " GROXER_BIN " " + r.arg;

@@ -120,7 +120,8 @@ void domarks() {
   // a square noted twice (a sprite that stood still was taken off and put back) goes up once
   for (int i = 0; i < markpoint; ++i) {
     bool again = false;
-    for (int j = 0; j < i && !again; ++j) again = marks[j].x == marks[i].x && marks[j].y == marks[i].y;
+    for (int j = 0; j < i && !again; ++j)
+      again = marks[j].x == marks[i].x && marks[j].y == marks[i].y;
     if (!again) copyupxy(marks[i].x, marks[i].y);
   }
   markpoint = 0;

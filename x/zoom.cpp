@@ -18,6 +18,7 @@ int havewm = 0;          // full screen went through the window manager
 int savedx = 20, savedy = 20;
 int winwidth = winw, winheight = winh;  // the window's size as the server last told it
 bool render = false;
+bool tried = false;      // openrender has been asked
 XRenderPictFormat* format = nullptr;
 Picture framepic = 0, winpic = 0;
 
@@ -53,7 +54,9 @@ bool openrender() {
 // destination pixel (x, y) samples the frame at (x / n, y / n)
 void scaleby(int n) {
   if (!framepic) return;
-  XTransform t = {{{XDoubleToFixed(1), 0, 0}, {0, XDoubleToFixed(1), 0}, {0, 0, XDoubleToFixed(n)}}};
+  XTransform t = {{{XDoubleToFixed(1), 0, 0},
+                   {0, XDoubleToFixed(1), 0},
+                   {0, 0, XDoubleToFixed(n)}}};
   XRenderSetPictureTransform(dp, framepic, &t);
 }
 
@@ -136,16 +139,19 @@ void zoomopen() {
   zoom = 1;
   zoomx0 = zoomy0 = 0;
   full = havewm = 0;
+  savedx = savedy = 20;
   render = false;
   format = nullptr;
   framepic = winpic = 0;
   int n = zoomasked;
   // nine tenths of the screen in both directions
   if (n == zoomauto) n = fitzoom(screenw() * 9 / 10, screenh() * 9 / 10);
-  // full screen may want a zoom later, whatever the window's
-  render = openrender();
+  // the plain 640x480 window asks nothing of the extension until full screen wants a zoom
+  if (n > 1 || fullasked) render = openrender();
+  tried = n > 1 || fullasked;
   if (!render && n > 1) {
-    fprintf(stderr, "groxer: the X server offers no usable RENDER extension; zoom 1\n");
+    fprintf(stderr,
+            "groxer: no usable RENDER extension on this X server, so the game runs at zoom 1\n");
     n = 1;
   }
   winzoom = n;
@@ -185,7 +191,7 @@ void zoomclose() {
   if (framepic) XRenderFreePicture(dp, framepic);
   if (winpic) XRenderFreePicture(dp, winpic);
   framepic = winpic = 0;
-  render = false;
+  render = tried = false;
   zoom = 1;
   zoomx0 = zoomy0 = 0;
   full = 0;
@@ -194,6 +200,11 @@ void zoomclose() {
 void togglefullscreen() {
   if (!dp) return;
   full = !full;
+  if (full && !tried) {
+    tried = true;
+    render = openrender();
+    zoomsurfaces();
+  }
   if (full) {
     // the fixed size must give way before the window can grow to the screen
     sizehints(winw, winh, screenw(), screenh());

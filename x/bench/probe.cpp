@@ -261,9 +261,10 @@ int main(int argc, char** argv) {
   double rate = 0;
   const auto comma = stats.rfind(", ");
   if (comma != std::string::npos) rate = atof(stats.c_str() + comma + 2);
+  const double span = m1 - m0;
   const double cpu = n0 >= 0 && n1 >= n0
-                         ? 100.0 * static_cast<double>(n1 - n0) / 1e9 / (m1 - m0)
-                         : 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / (m1 - m0);
+                         ? 100.0 * static_cast<double>(n1 - n0) / 1e9 / span
+                         : 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / span;
   printf("exec to first frame : %.1f ms\n", tfirst * 1000);
   printf("CPU over %.0f s       : %.3f %% of one core\n", m1 - m0, cpu);
   if (rate > 0 && b0 >= 0) {
