@@ -19,17 +19,18 @@ started=$SECONDS
 summary() {
   echo
   echo "=== summary ($((SECONDS - started)) s)"
-  printf '%-40s %-8s %s\n' phase result time
+  printf '%-52s %-8s %s\n' phase result time
   local row
   for row in "${table[@]}"; do
     IFS='|' read -r name result secs <<<"$row"
-    printf '%-40s %-8s %s\n' "$name" "$result" "$secs"
+    printf '%-52s %-8s %s\n' "$name" "$result" "$secs"
   done
 }
 
 # phase NAME DETAIL-VARIABLE COMMAND...: runs the command under a header; a failure ends the run
 # after the summary. The command may set $detail to say more in the table (counts, executions).
 detail=
+rows=
 phase() {
   local name=$1
   shift
@@ -40,12 +41,15 @@ phase() {
   "$@"
   local rc=$?
   local secs="$((SECONDS - t0)) s"
-  if [ $rc -eq 0 ]; then
-    echo "=== $name: ok ($secs)"
-    table+=("$name|ok|$secs${detail:+, $detail}")
-  else
-    echo "=== $name: FAILED ($secs)"
-    table+=("$name|FAILED|$secs${detail:+, $detail}")
+  local result=ok
+  [ $rc -eq 0 ] || result=FAILED
+  echo "=== $name: $result ($secs)"
+  table+=("$name|$result|$secs${detail:+, $detail}")
+  # rows of their own below the phase's, "name|result|" each (the fuzz targets)
+  local row
+  while IFS= read -r row; do [ -z "$row" ] || table+=("$row"); done <<<"$rows"
+  rows=
+  if [ $rc -ne 0 ]; then
     summary
     echo "tests: $passed passed, 1 failed"
     exit 1
@@ -111,7 +115,8 @@ fuzz() {
   tests/fuzz/run.sh "$1" >"$logs/fuzz" 2>&1
   local rc=$?
   cat "$logs/fuzz"
-  detail="$(grep -c '^fuzz_.*: ok' "$logs/fuzz") targets"
+  detail="$(grep -c '^fuzz_.*: ok' "$logs/fuzz") of $(grep -c '^fuzz_' "$logs/fuzz") targets ok"
+  rows=$(sed -n 's/^\(fuzz_[a-z]*\): \([A-Z]*\|ok\), \(.*\)$/  \1|\2|\3/p' "$logs/fuzz")
   return $rc
 }
 
@@ -157,9 +162,6 @@ phase "Debian package: layout, programs and validators" tools/checkpackage.sh bu
 secs=${GROXER_FUZZ_SECONDS:-20}
 if [ "$secs" -gt 0 ]; then
   phase "fuzzing each input for ${secs} s" fuzz "$secs"
-  while IFS= read -r line; do
-    table+=("  ${line%%:*}|${line#*: }|")
-  done < <(grep '^fuzz_' "$logs/fuzz")
 fi
 summary
 echo "tests: $passed passed, 0 failed"
