@@ -171,6 +171,7 @@ void togglesound() {
 }
 
 void mode1() {
+  void (*const self)() = mode;  // a key below may leave play; then the rest does nothing
   if (checkdown(ksq) || checkdown(ksescape)) {
     endplay();
     initdemo();
@@ -186,7 +187,7 @@ void mode1() {
     quiet();
     makesound(sdeath);
     waitsound();
-    if (checkdown(ksk) || mode != mode1) {
+    if (!lostflag) {  // k gives up: the restart comes at once
       samelevel();
       return;
     }
@@ -200,7 +201,7 @@ void mode1() {
     mode = mode7;
     return;
   }
-  if (mode != mode1) return;
+  if (mode != self) return;
   if (namedlevel && !freezing) {
     // the first move: the usual lines come back
     namedlevel = 0;
@@ -209,7 +210,7 @@ void mode1() {
   }
   if (addeddown(ksm)) togglesound();
   if (addeddown(ksh)) watchstored();
-  if (mode == mode1) stepbottom();
+  if (mode == self) stepbottom();
 }
 
 void mode7() {

@@ -176,4 +176,51 @@ TEST(soundgame, realserverwritesthesession) {
   EXPECT_LT(level(death + 1.6, static_cast<double>(n) / 44100), 0.001) << "sound after the death";
 }
 
+// m in the demo: the stop-everything request, then nothing while muted though the demo's hero
+// digs and falls on; m again, and his requests come again.
+TEST(soundgame, mmutesandunmutes) {
+  startxvfb();
+  const std::string lib = recordinglib();
+  gamerun g;
+  g.env = {"GROXER_LIB=" + lib, "GROXER_SOUND=rec"};
+  ASSERT_TRUE(g.start()) << g.out() << g.err();
+  ASSERT_TRUE(waitfor(lib + "/bytes", 5000));
+  recording r{lib + "/bytes"};
+  // wait for the demo's first request, so that the server reads
+  std::string before;
+  for (int i = 0; i < 200 && before.empty(); i++) {
+    g.frames(8);
+    before += r.fresh();
+  }
+  ASSERT_FALSE(before.empty()) << "the demo sent nothing";
+  g.key(0x6D);
+  g.frames(10);
+  EXPECT_TRUE(endswith(r.fresh(), bytes({255}))) << "no stop-everything request";
+  // the whole built-in demo makes its sounds within about 4400 ticks; a good stretch of it
+  g.frames(600);
+  EXPECT_EQ(r.fresh(), "") << "requests while muted";
+  g.key(0x6D);
+  std::string after;
+  for (int i = 0; i < 400 && after.empty(); i++) {
+    g.frames(8);
+    after += r.fresh();
+  }
+  EXPECT_FALSE(after.empty()) << "nothing after unmuting";
+  EXPECT_EQ(after.find(static_cast<char>(255)), std::string::npos);
+  EXPECT_EQ(g.quit(), 0);
+}
+
+// GROXER_SOUND=off: the game starts no server at all.
+TEST(soundgame, offstartsnoserver) {
+  startxvfb();
+  const std::string lib = recordinglib();
+  gamerun g;
+  g.env = {"GROXER_LIB=" + lib, "GROXER_SOUND=off"};
+  ASSERT_TRUE(g.start()) << g.out() << g.err();
+  g.frames(100);
+  EXPECT_EQ(g.quit(), 0);
+  EXPECT_FALSE(fileexists(lib + "/device")) << "a server was started";
+  EXPECT_FALSE(fileexists(lib + "/bytes"));
+}
+
 }  // namespace

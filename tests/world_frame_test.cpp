@@ -1,6 +1,7 @@
 // The sprite protocol on a real X server: erase, save and draw leave the off-screen frame
 // exact while overlapping sprites move, and the marks bring every change to the window.
-// Also the movement keys turned into the tick's action during live play.
+// Also the movement keys (the rc file's six, the arrows, z and x) turned into the tick's action
+// during live play.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -171,6 +172,67 @@ TEST_F(frame, HeldKeysBecomeTheTicksAction) {
   freezing = 1;
   movement();
   EXPECT_EQ(freezing, 1);  // no key: frozen, nothing recorded
+}
+
+// The arrow keys and z and x beside the six rc keys, and an rc key that names one of them
+// keeping its own meaning only.
+TEST_F(frame, ArrowsAndZXMoveAndDigUnlessAnRcKeyNamesThem) {
+  xfocus(win);
+  xsettle();
+  scaninput();
+  recording = 1;
+  spritesoff();
+  ASSERT_EQ(loadlevel(0), 1);
+  initplay();
+  constexpr unsigned up = 0xFF52, down = 0xFF54, left = 0xFF51, right = 0xFF53, z = 0x7A, x = 0x78;
+  struct keycase {
+    const char* what;
+    int* rc;            // an rc key set to rckeysym for this case, or null
+    unsigned rckeysym;
+    std::vector<unsigned> held;
+    int action;
+  };
+  const keycase cases[] = {
+      {"Up", nullptr, 0, {up}, aup},
+      {"Down", nullptr, 0, {down}, adown},
+      {"Left", nullptr, 0, {left}, aleft},
+      {"Right", nullptr, 0, {right}, aright},
+      {"z digs left", nullptr, 0, {z}, adigleft},
+      {"x digs right", nullptr, 0, {x}, adigright},
+      {"z wins over the arrows", nullptr, 0, {up, z, right}, adigleft},
+      {"up over down", nullptr, 0, {down, up}, aup},
+      {"an rc key and an arrow: the order of the actions", nullptr, 0,
+       {static_cast<unsigned>(upkey), left}, aup},
+      {"Left mapped to dig left digs, never walks", &digleftkey, left, {left}, adigleft},
+      {"Up mapped to right walks right, never climbs", &rightkey, up, {up}, aright},
+      {"x mapped to up climbs", &upkey, x, {x}, aup},
+      {"z mapped to down: down beats nothing it did not", &downkey, z, {z, right}, adown},
+      {"the keypad key given away moves no more", &upkey, x, {0xFF97}, anone},
+  };
+  for (const keycase& c : cases) {
+    SCOPED_TRACE(c.what);
+    int keep = 0;
+    if (c.rc) {
+      keep = *c.rc;
+      *c.rc = static_cast<int>(c.rckeysym);
+    }
+    for (unsigned k : c.held) xkey(k, 1);
+    xsettle();
+    xsync();
+    scaninput();
+    freezing = 1;
+    tickaction = -1;
+    movement();
+    EXPECT_EQ(freezing, c.action == anone ? 1 : 0);
+    if (c.action != anone) {
+      EXPECT_EQ(tickaction, c.action);
+    }
+    for (unsigned k : c.held) xkey(k, 0);
+    xsettle();
+    xsync();
+    scaninput();
+    if (c.rc) *c.rc = keep;
+  }
 }
 
 }  // namespace

@@ -141,3 +141,14 @@ TEST(headless, everycallharmless) {
 }
 
 }  // namespace
+
+// Key names for the remapping screen come from the keysym alone, with no display open.
+TEST(headless, keynameswithoutadisplay) {
+  ASSERT_EQ(xopen(), 0);
+  const struct {
+    unsigned keysym;
+    const char* name;
+  } rows[] = {{0xFF97, "KP_Up"}, {0xFF9D, "KP_Begin"}, {0xFF51, "Left"}, {0x7A, "z"},
+              {0x20, "space"}, {0xFFC3, "F6"}, {0x0FFFFFFF, ""}};
+  for (const auto& r : rows) EXPECT_STREQ(keyname(r.keysym), r.name) << std::hex << r.keysym;
+}
