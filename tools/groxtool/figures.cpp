@@ -196,15 +196,22 @@ void measurelibrary(libraryreport& r) {
     difficulty.push_back(l.f.difficulty);
   }
   r.correlation = rankcorrelation(number, difficulty);
-  for (size_t k = 0; k < n; ++k)
-    if (!r.hardest || difficulty[k] >= difficulty[size_t(r.hardest - 1)]) r.hardest = int(k + 1);
+  double most = -1;
+  for (size_t t = 0; t < size_t(tenths) && n >= size_t(tenths); ++t) {
+    const size_t from = n * t / tenths, to = n * (t + 1) / tenths;
+    const double mean = std::accumulate(difficulty.begin() + long(from), difficulty.begin() + long(to), 0.0) / double(to - from);
+    if (mean >= most) {  // the later of equals
+      most = mean;
+      r.hardesttenth = int(t + 1);
+    }
+  }
 }
 
 std::string libraryreport::summary() const {
   char line[240];
   std::snprintf(line, sizeof line, "worst pair %d and %d share %.0f%% of their cells; %d of %zu levels banded; "
-                "rank correlation %.3f; the hardest is level %d", worsta, worstb, 100 * worstshare, banded, levels.size(),
-                correlation, hardest);
+                "rank correlation %.3f; tenth %d is the hardest", worsta, worstb, 100 * worstshare, banded, levels.size(),
+                correlation, hardesttenth);
   return line;
 }
 
@@ -228,7 +235,7 @@ std::vector<std::string> librarybreaks(const libraryreport& r) {
   std::snprintf(line, sizeof line, "rank correlation of level number and difficulty: %.3f, not at least %.1f",
                 r.correlation, mincorrelation);
   add(r.correlation < mincorrelation, line);
-  add(r.hardest && r.hardest + lastcount <= n,
-      "the hardest level: " + num(r.hardest) + ", not among the last " + num(lastcount));
+  add(n >= tenths && r.hardesttenth != tenths,
+      "the hardest tenth of the levels on average: " + num(r.hardesttenth) + ", not the last");
   return out;
 }

@@ -56,10 +56,10 @@ struct libraryreport {
   std::array<int, 16> levelswith{};  // levels holding each code
   int manyenemies = 0;             // levels with four or five enemies
   double correlation = 0;          // of level number and difficulty
-  int hardest = 0;                 // the hardest level (the last of equals)
+  int hardesttenth = 0;            // the tenth of the library (1..10, by number) hardest on average
   std::string summary() const;     // one line: worst pair, band count, correlation
 };
-constexpr int lastcount = 10;      // the hardest level lies among the last ten
+constexpr int tenths = 10;         // the last tenth of the levels is the hardest on average
 void measurelibrary(libraryreport& r);
 // The rules the library breaks, one line each; empty when it keeps them all.
 std::vector<std::string> librarybreaks(const libraryreport& r);
