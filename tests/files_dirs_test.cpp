@@ -93,6 +93,22 @@ TEST_F(dirs, firststart) {
   EXPECT_EQ(getfile(local + "/groxrc"), "upkey=1\n");
 }
 
+// A library with a level-name file: the first start copies it beside the levels, silently;
+// a later start leaves the home's own one alone.
+TEST_F(dirs, firststartcopiesthelevelnames) {
+  putfile(lib + "/levels.names", "1\t0000abcd\tOne\tA hint\n");
+  const outcome o = start(t, home.c_str(), lib.c_str());
+  EXPECT_EQ(o.status, 0);
+  const std::string local = home + "/.groxer";
+  EXPECT_EQ(o.out.find("names"), std::string::npos) << o.out;
+  EXPECT_EQ(getfile(local + "/levels.names"), "1\t0000abcd\tOne\tA hint\n");
+  EXPECT_EQ(filemode(local + "/levels.names"), 0600);
+  EXPECT_EQ(listdir(local).size(), 3u);
+  putfile(local + "/levels.names", "2\t00000000\tMine\t\n");
+  EXPECT_EQ(start(t, home.c_str(), lib.c_str()).out, "");
+  EXPECT_EQ(getfile(local + "/levels.names"), "2\t00000000\tMine\t\n");
+}
+
 TEST_F(dirs, pathsinprocess) {
   setenv("HOME", (home + "//").c_str(), 1);
   setenv("GROXER_LIB", (lib + "/").c_str(), 1);

@@ -434,4 +434,46 @@ TEST(GroxtoolVerbs, StatsAndListAgree) {
   EXPECT_EQ(run("stats 1 --levels '" + lib + "'").status, 2);
 }
 
+// compile writes the name file beside the library it builds: a line a level with the checksum
+// of its record, its name line and its comment line; import replaces the one line of the level
+// it writes, and list shows the names.
+TEST(GroxtoolVerbs, NamesAndHintsGoIntoTheNameFile) {
+  const std::string dir = maketempdir();
+  std::string second = validlevel;
+  second.replace(second.find("; a small level"), 15, "; the other one");
+  second.replace(second.find("name: test"), 10, "name: Other\tone");
+  ASSERT_TRUE(writefile(dir + "/a.txt", validlevel));
+  ASSERT_TRUE(writefile(dir + "/b.txt", second));
+  const result c = run("compile '" + dir + "/out.gxl' '" + dir + "/a.txt' '" + dir + "/b.txt'");
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string lib = dir + "/out.gxl";
+  auto sumof = [&](int n) {
+    const std::string rec = record(lib, 2 * n - 2);
+    EXPECT_EQ(rec.size(), size_t(levelrecsize));
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", unsigned(levelsum(reinterpret_cast<const uint8_t*>(rec.data()))));
+    return std::string(hex);
+  };
+  EXPECT_EQ(readfile(dir + "/levels.names"),
+            "1\t" + sumof(1) + "\ttest\ta small level\n2\t" + sumof(2) + "\tOther one\tthe other one\n");
+  EXPECT_EQ(filemode(dir + "/levels.names"), 0644);
+
+  // import over level 1: its line alone changes, with the new record's checksum
+  std::string third = validlevel;
+  third.replace(third.find("; a small level"), 15, "; climb the ladder");
+  third.replace(third.find("name: test"), 10, "name: Renamed");
+  third = withcells(third, {{50, '$'}});
+  ASSERT_TRUE(writefile(dir + "/c.txt", third));
+  const result im = run("import 1 '" + dir + "/c.txt' --levels '" + lib + "'");
+  ASSERT_EQ(im.status, 0) << im.err;
+  EXPECT_EQ(readfile(dir + "/levels.names"),
+            "1\t" + sumof(1) + "\tRenamed\tclimb the ladder\n2\t" + sumof(2) + "\tOther one\tthe other one\n");
+  const result l = run("list --levels '" + lib + "'");
+  EXPECT_NE(l.out.find("0001   no" + std::string(48, ' ') + "Renamed\n"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("0002   no" + std::string(48, ' ') + "Other one\n"), std::string::npos) << l.out;
+  // export gives the text back with its hint and name
+  const result ex = run("export 1 --levels '" + lib + "'");
+  EXPECT_EQ(ex.out.substr(0, ex.out.find("\n", ex.out.find('\n') + 1) + 1), "; climb the ladder\nname: Renamed\n");
+}
+
 }  // namespace
