@@ -111,8 +111,8 @@ TEST_F(Library, NoTwoLevelsAlike) {
   }
 }
 
-// Every level text of the default library has a name and its one-line hint, and the library
-// holds exactly those levels.
+// Every level text of the default library has a name and its one-line hint, the library holds
+// exactly those levels, and the name file beside it gives each its name and hint.
 TEST_F(Library, EveryLevelHasANameAndAHint) {
   const std::string dir = std::string(GROXER_SOURCE_DIR) + "/data/levels";
   std::vector<std::string> texts;
@@ -128,11 +128,18 @@ TEST_F(Library, EveryLevelHasANameAndAHint) {
     EXPECT_EQ(readleveltext(text, lt), "") << texts[k];
     EXPECT_NE(lt.name.find_first_not_of(' '), std::string::npos) << texts[k] << " has no name";
     EXPECT_NE(levelhint(text), "") << texts[k] << " has no hint, or more than one comment line";
-    if (int(k) < count) {
-      ASSERT_EQ(loadlevel(int(k) + 1), 1);
-      EXPECT_TRUE(std::equal(lt.g.begin() + gridw, lt.g.end() - gridw, levelbuff.begin() + gridw))
-          << texts[k] << " is not level " << k + 1 << " of the library";
-    }
+    if (int(k) >= count) continue;
+    const int n = int(k) + 1;
+    ASSERT_EQ(loadlevel(n), 1);
+    EXPECT_TRUE(std::equal(lt.g.begin() + gridw, lt.g.end() - gridw, levelbuff.begin() + gridw))
+        << texts[k] << " is not level " << n << " of the library";
+    // the name file beside the library names this very level (its checksum matches its record)
+    std::array<uint8_t, levelrecsize> rec{};
+    ASSERT_EQ(getresource(2 * n - 2, rec.data(), levelrecsize), levelrecsize);
+    levelname e;
+    ASSERT_EQ(getlevelname(n, levelsum(rec.data()), e), 1) << "no name line matching level " << n;
+    EXPECT_EQ(std::string(e.name.data()), lt.name.substr(0, e.name.size() - 1)) << "level " << n;
+    EXPECT_EQ(std::string(e.hint.data()), levelhint(text).substr(0, e.hint.size() - 1)) << "level " << n;
   }
 }
 
