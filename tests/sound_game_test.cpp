@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -221,6 +222,20 @@ TEST(soundgame, offstartsnoserver) {
   EXPECT_EQ(g.quit(), 0);
   EXPECT_FALSE(fileexists(lib + "/device")) << "a server was started";
   EXPECT_FALSE(fileexists(lib + "/bytes"));
+}
+
+// Unset, the game starts the real server on the default device; where that device is missing
+// the player gets at most one line about it, and the game runs on at its own pace.
+TEST(soundgame, unsetplaysonthedefaultdeviceatmostoneline) {
+  startxvfb();
+  gamerun g;
+  g.env = {"GROXER_SOUND"};
+  ASSERT_TRUE(g.start()) << g.out() << g.err();
+  g.frames(60);
+  EXPECT_TRUE(g.running());
+  EXPECT_EQ(g.quit(), 0);
+  const std::string err = g.err();
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace
