@@ -22,6 +22,7 @@ int dbx = 0, dby = 0;
 int oldbuttons = 0;
 int lastwhere = 0;
 int coordx = -1, coordy = -1;
+int animsaytime = 0;
 
 const std::array<const char*, 4> descriptions = {"background", "hero", "main enemy", "hidden enemy"};
 
@@ -66,6 +67,7 @@ void animinit() {
   animdownx = animdowny = dbx = dby = 0;
   oldbuttons = lastwhere = 0;
   coordx = coordy = -1;
+  animsaytime = 0;
   userbrush.fill(0);
   bsx = bsy = bhx = bhy = 0;   // no user brush yet: stamping it paints nothing
   btransp = 0;
@@ -90,6 +92,14 @@ void showcolors() {
       const bool inner = i >= 1 && i <= 3 && j >= 1 && j <= 3;
       drawfillrect(593 + 8 * i, 185 + 8 * j, 8, inner ? animcolor : animbcolor);
     }
+}
+
+void animsay(const char* text) {
+  const bool blank = !*text;
+  // opaque glyphs: the spaces after the text wipe whatever was shown before
+  for (int i = 0; i < saylen; ++i) writechar(sayx + 8 * i, sayy, *text ? *text++ : ' ');
+  animsaytime = blank ? 0 : saytime;
+  needwhole = 1;
 }
 
 void coords(int a, int b) {
@@ -168,6 +178,7 @@ void paintanim() {
   if (animmode != 0) invert1(animmode);
   showcolors();
   coordx = coordy = -1;   // the clear erased the coordinate display: write it again next frame
+  animsaytime = 0;        // and any message
 }
 
 void toanim() {
@@ -195,8 +206,9 @@ void mode2() {
     initdemo();
     return;
   }
+  if (animsaytime > 0 && --animsaytime == 0) animsay("");
   const bool shift = checkpressed(ksshiftl) || checkpressed(ksshiftr);
-  if (checkdown(kss) && shift) savegfx();   // a failed write is not reported
+  if (checkdown(kss) && shift) animsay(savegfx() == 0 ? "SAVED" : "SAVE FAILED");
   if (!checkpressed(ksaltl)) return;
   for (int set = 0; set < 4; ++set) {
     if (!checkdown(kssets[set])) continue;

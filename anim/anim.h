@@ -32,6 +32,7 @@ extern int dbx, dby;         // view pixel at that press
 extern int oldbuttons;       // mbuttons of the previous frame
 extern int lastwhere;        // area under the cursor in the previous frame
 extern int coordx, coordy;   // numbers last shown in the coordinate display, -1 none
+extern int animsaytime;      // frames the message of animsay stays; 0 none shown
 
 // user brush: bsx x bsy pixels row after row, hot spot (bhx, bhy), btransp never painted
 extern std::array<uint8_t, figsize> userbrush;
@@ -100,6 +101,11 @@ void invert1(int icon);
 void changecolor(int c);
 void newanimmode(int m);
 void coords(int a, int b);
+// The message line of the editor screen: saylen glyphs at (sayx, sayy), between the title
+// and the coordinates. mode2 shows there what Shift-S came to, for saytime frames, and
+// then blanks it; "" blanks it at once.
+constexpr int sayx = 300, sayy = 16, saylen = 12, saytime = 120;
+void animsay(const char* text);
 int findcurs();
 int whichfunc(int ox, int oy);
 

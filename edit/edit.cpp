@@ -59,10 +59,10 @@ void paintcell(uint8_t value) {
   const int i = gridw * row + col;
   if (levelbuff[i] == value) return;
   levelbuff[i] = value;
-  fix(&levelbuff[i]);
-  fix(&levelbuff[i + 1]);
-  fix(&levelbuff[i + gridw]);
-  fix(&levelbuff[i + gridw + 1]);
+  for (const int k : {i, i + 1, i + gridw, i + gridw + 1}) {
+    fix(&levelbuff[k]);
+    emarkcell(k);
+  }
   emodified = 1;
 }
 
@@ -124,11 +124,31 @@ void ebox1(int slot) {
   needwhole = 1;
 }
 
+void emarktile(int x, int y, uint8_t code) {
+  if (code != cfalse && code != chidden) return;
+  drawfillrect(x + 8, y + 8, 8, 0);
+  if (code == cfalse) drawbox(x + 10, y + 10, 3, 1);   // a ring
+  else drawfillrect(x + 10, y + 10, 4, 1);            // a dot
+}
+
+void emarkcell(int i) {
+  if (i >= 0 && i < int(levelbuff.size())) emarktile(24 * (i % gridw) - 16, 24 * (i / gridw) + 36, levelbuff[i]);
+}
+
+void emarklevel() {
+  for (int row = 1; row <= 15; row++)
+    for (int col = 2; col <= 25; col++) emarkcell(gridw * row + col);
+}
+
 void paintedit() {
   clear();
   paintlevel();
+  emarklevel();
   puteinfo();
-  for (int i = 0; i < eslots; i++) puttile(palx + 1 + palstep * i, paly + 1, i);
+  for (int i = 0; i < eslots; i++) {
+    puttile(palx + 1 + palstep * i, paly + 1, i);
+    emarktile(palx + 1 + palstep * i, paly + 1, uint8_t(i));
+  }
   ebox1(edittype);
   needwhole = 1;
   copyup();
@@ -189,10 +209,12 @@ void editprocess() {
   if (checkpressed(ksaltl) && checkdown(kf)) {
     filllevel(levelbuff, static_cast<uint8_t>(edittype));
     erepaint = 2;
+    emodified = 1;   // a fill is a change: loading over it asks first
   }
   if (erepaint != 0) {
     erepaint--;
     paintlevel();
+    emarklevel();
     copyup();
   }
   const int where = efindcurs();

@@ -18,7 +18,7 @@ constexpr int emsgframes = 120;     // frames a message stays before the info li
 
 extern grid editlevel;       // the level being edited, kept between visits and during test play
 extern int edittype;         // selected cell code / palette slot, 0..11
-extern uint8_t emodified;    // a stroke changed a cell; cleared only by a successful load
+extern uint8_t emodified;    // a stroke or a fill changed the level; cleared only by a successful load
 extern std::array<char, 80> ewant;   // what the top line is to show: 72 characters and a zero
 extern uint8_t emark;        // ewant holds a new message for the next editprocess
 extern int etime;            // frames until the info line comes back; 0 none
@@ -41,6 +41,13 @@ void ebox1(int slot);
 // The whole editor screen from levelbuff, clevel and edittype into the frame, then onto the
 // window (copyup). Called on entering the editor and on the return from test play.
 void paintedit();
+// The editor's own mark on a tile of false brick or hidden-enemy brick (other codes get
+// none), which look like brick in play: an 8x8 square of colour 0 in the middle of the
+// 24x24 tile at (x, y), with a ring (false brick) or a dot (hidden enemy) of colour 1.
+// Drawn on the palette and the playfield of the editor only, never in play.
+void emarktile(int x, int y, uint8_t code);
+void emarkcell(int i);       // the mark of levelbuff cell i, at its place on the playfield
+void emarklevel();           // every cell's mark, after the playfield was painted
 // Enters the editor from the demo or the menu (after endplay): editlevel to levelbuff, paint,
 // mode = mode4, no countdown, no repaint pending.
 void toedit();

@@ -42,7 +42,8 @@ int pack(const uint8_t* in, int n, uint8_t* out);
 int writepng(const char* path, int w, int h, int chans, void (*row)(uint8_t* dst, int y, void* ctx),
              void* ctx, unsigned mode);
 // Graphics editor, Shift-S: writes set workingon to the local directory under its file name.
-void savegfx();
+// 0 saved, 1 not (the old file, if any, stays as it was).
+int savegfx();
 // Frame loop, on Sys_Req or Print: reads the frame back and writes it, with a palette of its
 // distinct colours (nearest match past 256), to CAP%03d.lbm of the working directory, and
 // exactly as shown to CAP%03d.png beside it: the first number whose two names are both free,

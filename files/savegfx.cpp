@@ -11,11 +11,11 @@ void picline(uint8_t* dst, int y) {
 }  // namespace
 
 // Always into the local directory, where it hides the library's picture of that name.
-void savegfx() {
-  if (workingon < 0 || workingon >= int(gfxsets.size())) return;
+int savegfx() {
+  if (workingon < 0 || workingon >= int(gfxsets.size())) return 1;
   const gfxset& g = gfxsets[size_t(workingon)];
   pathname p;
   if (!g.pixels || !joinpath(p.data(), localname.data(), localdirname.data(), gfxnames[size_t(workingon)]))
-    return;
-  writeiff(p.data(), picw, pich, picline, g.pal.data());
+    return 1;
+  return writeiff(p.data(), picw, pich, picline, g.pal.data());
 }

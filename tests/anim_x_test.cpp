@@ -2,6 +2,7 @@
 // the saved pictures read back with our reader, and the window's pixels.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "anim/anim.h"
 #include "files/files.h"
 #include "support.h"
 #include "x/x.h"
@@ -404,6 +406,30 @@ TEST_F(animx, savedpicturereadsbackandreloads) {
   // written again after the reload, the file is the same byte for byte
   EXPECT_EQ(save().pixels, want);
   EXPECT_EQ(readfile(savedpath(0)), bytes);
+}
+
+// Shift-S says what it came to, between the title and the coordinates, for a while.
+TEST_F(animx, savesayssavedorfailed) {
+  fontinit();
+  auto says = [&](const std::string& text) {
+    return waitfor([&](const std::vector<uint8_t>& s) {
+      for (int i = 0; i < saylen; ++i) {
+        const int ch = i < int(text.size()) ? text[size_t(i)] : ' ';
+        if (rgbat(s, sayx + 8 * i + 3, sayy + 5) != col(glyphcolour(fmap[size_t(ch)]))) return false;
+      }
+      return true;
+    });
+  };
+  save();
+  EXPECT_TRUE(says("SAVED"));
+  g.frames(saytime + 10);
+  EXPECT_TRUE(says(""));
+  // a directory where the picture goes: nothing is written, and the screen says so
+  unlink(savedpath(0).c_str());
+  ASSERT_EQ(mkdir(savedpath(0).c_str(), 0700), 0);
+  shifted(kss);
+  EXPECT_TRUE(says("SAVE FAILED"));
+  for (const std::string& n : listdir(g.home + "/.groxer")) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
 }
 
 TEST_F(animx, setswitchkeepsthefigure) {

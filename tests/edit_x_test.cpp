@@ -184,6 +184,23 @@ std::vector<uint32_t> figureimage(int f) {
   return out;
 }
 
+// Figure f as the editor shows a tile of that code: false brick and hidden-enemy brick with
+// the editor's mark, a square of colour 0 (black) holding a ring or a dot of colour 1 (light).
+std::vector<uint32_t> tileimage(int f, int code, uint32_t light) {
+  std::vector<uint32_t> out = figureimage(f);
+  if (code != cfalse && code != chidden) return out;
+  for (int y = 8; y < 16; y++)
+    for (int x = 8; x < 16; x++) {
+      const bool edge = x == 10 || x == 13 || y == 10 || y == 13;
+      const bool lit = x >= 10 && x <= 13 && y >= 10 && y <= 13 && (code == chidden || edge);
+      out[size_t(24 * y + x)] = lit ? light : 0;
+    }
+  return out;
+}
+
+// Colour 1 as the window shows it: the selection frame around the palette slot.
+uint32_t lightof(const std::vector<uint8_t>& rgb, int slot) { return rgbat(rgb, 128 + 32 * slot, 455); }
+
 std::vector<uint32_t> areaof(const std::vector<uint8_t>& rgb, int x0, int y0, int w, int h) {
   std::vector<uint32_t> out;
   if (rgb.empty()) return out;
@@ -338,7 +355,7 @@ TEST_F(editx, firstvisitisemptywithslotone) {
       ASSERT_EQ(areaof(rgb, 24 * col - 16, 24 * row + 36, 24, 24), figureimage(12 * randoms[cell(row, col)]))
           << "cell " << row << "," << col;
   for (int i = 0; i < eslots; i++)
-    EXPECT_EQ(areaof(rgb, 129 + 32 * i, 451, 24, 24), figureimage(i)) << "palette slot " << i;
+    EXPECT_EQ(areaof(rgb, 129 + 32 * i, 451, 24, 24), tileimage(i, i, lightof(rgb, 1))) << "palette slot " << i;
   stroke(1, {{4, 4}});
   grid want = emptylevel();
   want[cell(4, 4)] = cbrick;  // painted with the slot selected at the first visit
@@ -553,34 +570,84 @@ TEST_F(editx, loadingguardsunsavedwork) {
   EXPECT_EQ(held(43), lv[lvrule6pass]);
 }
 
-TEST_F(editx, fillleavesthelevelunmodified) {
+TEST_F(editx, fillmarksthelevelmodified) {
   slot('2');
   alt(kf);
   g.frames(4);
   grid stone;
   filllevel(stone, cstone);
-  // fill did not count as a change: KP_Add from 0 loads level 1 at once
+  // the fill counts as a change: KP_Add loads nothing, l asks for the Alt key
   tap(kskpadd);
-  level = 1;
-  ASSERT_TRUE(showsline(infoline(1)));
-  const std::vector<grid> lv = librarylevels();
-  // KP_Subtract at level 1 stays at 1 and loads it again, over a fill
-  alt(kf);
-  tap(kskpsubtract);
-  g.frames(4);
-  ASSERT_TRUE(showsline(infoline(1)));
-  EXPECT_EQ(held(44), lv[lvone]);
-  // the fill itself: every playable cell the selected code
-  golevel(lvrule1);
   tap(kl);
-  alt(kf);
-  g.frames(4);
+  ASSERT_TRUE(showsline(msgline("use alt-l to load over current level")));
   slot('9');
   stroke(1, {{8, 8}});
   stroke(2, {{1, 2}});
   stone[cell(8, 8)] = chero;
   stone[cell(1, 2)] = cempty;
-  EXPECT_EQ(held(45), stone);
+  EXPECT_EQ(held(44), stone);
+  // loaded over with Alt-l it is unmodified again: KP_Add loads the next level at once
+  alt(kl);
+  tap(kskpadd);
+  level = 45;
+  ASSERT_TRUE(showsline(infoline(45)));
+  const std::vector<grid> lv = librarylevels();
+  golevel(lvone);
+  tap(kl);
+  EXPECT_EQ(held(46), lv[lvone]);
+  // the fill itself: every playable cell the selected code
+  golevel(lvrule1);
+  tap(kl);
+  alt(kf);
+  g.frames(4);
+  slot('2');
+  alt(kf);
+  g.frames(4);
+  slot('9');
+  stroke(1, {{8, 8}});
+  stroke(2, {{1, 2}});
+  EXPECT_EQ(held(47), stone);
+}
+
+// False brick and hidden-enemy brick look like brick; in the editor they carry a mark, on
+// the palette and on the playfield, also when a neighbour's stroke redraws them, but never
+// in test play.
+TEST_F(editx, falseandhiddenbrickmarkedintheeditoronly) {
+  slot('9');
+  stroke(1, {{14, 3}});
+  slot('5');
+  stroke(1, {{4, 5}});
+  slot('0');
+  stroke(1, {{6, 5}, {6, 7}, {6, 9}});
+  slot('1');
+  stroke(1, {{4, 4}, {8, 5}});   // brick left of the false brick redraws it
+  g.frames(4);
+  const auto rgb = g.grab();
+  const uint32_t light = lightof(rgb, 1);
+  ASSERT_NE(light, 0u);
+  auto at = [](const std::vector<uint8_t>& shot, int row, int col) {
+    return areaof(shot, 24 * col - 16, 24 * row + 36, 24, 24);
+  };
+  struct row { int r, c, code; };
+  const std::vector<row> cells = {{4, 5, cfalse}, {6, 5, chidden}, {6, 7, chidden}, {6, 9, chidden},
+                                  {4, 4, cbrick}, {8, 5, cbrick}};
+  for (const row& c : cells) {
+    const int f = c.code + 12 * randoms[cell(c.r, c.c)];
+    EXPECT_EQ(at(rgb, c.r, c.c), tileimage(f, c.code, light)) << "editor, cell " << c.r << "," << c.c;
+  }
+  EXPECT_NE(tileimage(cfalse, cfalse, light), tileimage(cfalse, chidden, light));
+  // test play shows the plain tiles, a hidden enemy's as brick: the level waits, frozen, for
+  // the first movement key
+  tap(ksspace);
+  g.frames(6);
+  const auto play = g.grab();
+  for (const row& c : cells) {
+    const int f = (c.code == chidden ? cbrick : c.code) + 12 * randoms[cell(c.r, c.c)];
+    EXPECT_EQ(at(play, c.r, c.c), figureimage(f)) << "test play, cell " << c.r << "," << c.c;
+  }
+  tap(ksescape);
+  g.frames(6);
+  EXPECT_EQ(at(g.grab(), 4, 5), tileimage(cfalse + 12 * randoms[cell(4, 5)], cfalse, light));
 }
 
 TEST_F(editx, testplayreturnsorrestarts) {

@@ -136,8 +136,8 @@ const writer writers[] = {
      [] {
        const std::string p = std::string(localname.data()) + "/.groxer/redbrick.lbm";
        const std::string old = readfile(p);
-       savegfx();   // reports nothing: success is a changed file
-       return readfile(p) != old;
+       const int saved = savegfx();   // success is a changed file, and says so
+       return readfile(p) != old && saved == 0;
      }},
     {"writeiff", "redbrick.lbm", 61,
      [] {
