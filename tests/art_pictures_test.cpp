@@ -191,7 +191,7 @@ TEST_P(Art, ToolIconsUseTheEditorsOwnColours) {
   EXPECT_GT(p.rgb(255) & 255, 200u);   // white enough for the editor's frames
 }
 
-// Glyphs 0..49 drawn and all different; space, the spare cells and the unknown glyph 53 (which
+// Glyphs 0..50 drawn and all different (50 is the underscore); space, the spare cells and the unknown glyph 53 (which
 // every character the font lacks shows, such as the tally's newlines) blank; ink only in the
 // 8x12 cells' glyph area, which lies in figures the game never uses as tiles.
 TEST_P(Art, FontGlyphs) {
@@ -201,7 +201,7 @@ TEST_P(Art, FontGlyphs) {
     std::vector<int> v = p.glyph(g);
     int ink = 0;
     for (int c : v) ink += c != 0;
-    bool blank = g == 48 || (g >= 50 && g <= 53);
+    bool blank = g == 48 || (g >= 51 && g <= 53);
     if (blank) {
       EXPECT_EQ(ink, 0) << "glyph " << g;
       continue;

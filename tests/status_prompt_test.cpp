@@ -141,17 +141,17 @@ TEST_F(StatusPrompt, NameBytesOutsideTheFontShowTheUnknownGlyph) {
   gamerun g;
   g.home = makehome({walklevel()});
   // a name file from elsewhere: a byte above 127 between a letter and a character the font lacks
-  const std::string name("a\xe9_b\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+  const std::string name("a\xe9~b\0\0\0\0\0\0\0\0\0\0\0\0", 16);
   ASSERT_TRUE(writefile(g.home + "/.groxer/player.nam", name, 0600));
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> menu = tostill(g, ksspace);
   EXPECT_EQ(g.quit(), 0);
-  // "PLAYER:" fills cells 0 to 6 from x = 100; then a, the byte 0xe9, _ and b
+  // "PLAYER:" fills cells 0 to 6 from x = 100; then a, the byte 0xe9, ~ and b
   const auto cell = [&](int i) { return charcell(menu, 100, 150, i); };
   // the unknown glyph is blank: the two bytes leave a gap of two cells between a and b
   const std::vector<uint32_t> blank = charcell(menu, 100, 150, 30);
   EXPECT_TRUE(cell(8) == blank) << "0xe9 shows the blank unknown glyph";
-  EXPECT_TRUE(cell(9) == blank) << "_ shows the blank unknown glyph";
+  EXPECT_TRUE(cell(9) == blank) << "~ shows the blank unknown glyph";
   EXPECT_FALSE(cell(7) == blank) << "a";
   EXPECT_FALSE(cell(10) == blank) << "b keeps its cell after the two unknown ones";
   EXPECT_TRUE(cell(11) == blank) << "the name ends after b";

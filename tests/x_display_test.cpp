@@ -347,8 +347,8 @@ TEST_F(display, fontglyphsandopaquecopy) {
     int ch, glyph;
   } rows[] = {{'A', 0}, {'a', 0}, {'z', 25}, {'Z', 25}, {'0', 26}, {'9', 35}, {'.', 36},
               {':', 37}, {'!', 38}, {'?', 39}, {'#', 40}, {'/', 41}, {'\\', 42}, {'*', 43},
-              {'-', 44}, {',', 45}, {'>', 46}, {'<', 47}, {' ', 48}, {'=', 49}, {'"', 53},
-              {'_', 53}, {0, 53}, {127, 53}, {128, 53}, {255, 53}, {-1, 53}};
+              {'-', 44}, {',', 45}, {'>', 46}, {'<', 47}, {' ', 48}, {'=', 49}, {'_', 50},
+              {'"', 53}, {'~', 53}, {0, 53}, {127, 53}, {128, 53}, {255, 53}, {-1, 53}};
   for (const auto& r : rows) {
     puttile(0, 0, 0);  // a non-black background under the cell
     writechar(4, 4, r.ch);
@@ -361,7 +361,7 @@ TEST_F(display, fontglyphsandopaquecopy) {
 
 TEST(fonttable, fmapentries) {
   fontinit();
-  const std::string font = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:!?#/\\*-,>< =";
+  const std::string font = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:!?#/\\*-,>< =_";
   for (int c = 0; c < 128; c++) {
     const auto pos = font.find(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
     const int want = c != 0 && pos != std::string::npos ? static_cast<int>(pos) : 53;

@@ -8,8 +8,8 @@ std::array<uint8_t, 128> fmap;
 
 namespace {
 
-constexpr char fontstring[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:!?#/\\*-,>< =";
-static_assert(sizeof fontstring - 1 == 50);
+constexpr char fontstring[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:!?#/\\*-,>< =_";
+static_assert(sizeof fontstring - 1 == 51);
 constexpr int unknownglyph = 53;
 
 unsigned long colourof(int colour) { return xcolors[static_cast<uint8_t>(colour)]; }

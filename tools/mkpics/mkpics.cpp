@@ -292,7 +292,7 @@ void previewscene(const std::string& levelsrc, const std::string& out) {
   tile(24 * 9 - 16, 24 * 13 + 36, 7);
   tile(24 * 9 - 16, 24 * 13 + 36, 59);
   const char* text = "SCORE 0012345  LEVEL 001  GOLD:3 LEFT! 0123456789 .:!?#/\\*-,<>=";
-  const char* font = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:!?#/\\*-,>< =";
+  const char* font = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:!?#/\\*-,>< =_";
   for (int i = 0; text[i]; i++) {
     const char* p = std::strchr(font, text[i]);
     int gl = p ? int(p - font) : 53;
