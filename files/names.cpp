@@ -99,16 +99,17 @@ void eachline(int fd, F take) {
   if (len > 0) take(line.data(), len);
 }
 
-// Opens the name file beside path, or, only when there is none, the library's.
+// Opens the name file beside path, or, only when there is none, the library's; never waits
+// on one that is no regular file (that one counts as unreadable).
 int opennames(const char* path) {
   pathname names;
   if (besidename(names.data(), path)) {
-    const int fd = open(names.data(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) return fd;
+    const int fd = openregular(names.data());
+    if (fd >= 0 || fd != openmissing || errno != ENOENT) return fd;
   }
   pathname lib;
   if (!libname[0] || !joinpath(lib.data(), libname.data(), namesfile)) return -1;
-  return open(lib.data(), O_RDONLY | O_CLOEXEC);
+  return openregular(lib.data());
 }
 
 }  // namespace

@@ -292,18 +292,21 @@ TEST_F(nonregular, refusedwithoutwaiting) {
   EXPECT_NE(c.out.find("failed to copy\n"), std::string::npos) << c.out;
 }
 
-// The levels read during play and by the level routines: a FIFO answers "cannot be opened".
+// The levels and their names read during play and by the level routines: a FIFO answers
+// "cannot be opened" (and a level has no name).
 TEST_F(nonregular, resourcesneverwait) {
   unlink((local + "/levels.gxl").c_str());
   ASSERT_EQ(mkfifo((local + "/levels.gxl").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((local + "/levels.names").c_str(), 0600), 0);
   const childresult c = bounded([&] {
     filesreset();
     snprintf(resourcename.data(), resourcename.size(), "%s/levels.gxl", local.c_str());
     std::array<uint8_t, 16> b{};
-    printf("%d %d\n", getresource(0, b.data(), 16), putresource(0, b.data(), 16));
+    levelname e;
+    printf("%d %d %d\n", getresource(0, b.data(), 16), putresource(0, b.data(), 16), getlevelname(1, 0, e));
   });
   EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.out, "-1 -1\n");
+  EXPECT_EQ(c.out, "-1 -1 0\n");
 }
 
 // The real game with FIFOs in place of its levels and player name: it says so, shows its
