@@ -305,6 +305,13 @@ void findlevel() {
   }
 }
 
+void flowreset() {
+  namedlevel = 0;
+  hintup = 0;
+  beatframe = 0;
+  beatcount2 = 0;
+}
+
 // Screen changes happen at once; these mark where a fade would go.
 void fadeout() {}
 void fadein() {}

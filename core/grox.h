@@ -65,6 +65,8 @@ void findlevel();
 void fadeout();
 void fadein();
 void paintmode3();
+void flowreset();                        // the flow's and the menu's state back to their start
+void menureset();
 void tomode3();
 
 // ---- status lines and prompts -----------------------------------------------------------

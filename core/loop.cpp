@@ -84,6 +84,8 @@ void corereset() {
   firsttickns.store(0);
   lasttickns.store(0);
   statusreset();
+  flowreset();
+  menureset();
 }
 
 void itimerthread() {

@@ -215,6 +215,11 @@ void mode3() {
   }
 }
 
+void menureset() {
+  demoframes = 0;
+  choosing = 0;
+}
+
 void paintmode3() {
   char line[64];
   restoresprites();
