@@ -180,6 +180,7 @@ const char* decode(int fd) {
   if (form != fourcc("FORM") || readlong() != fourcc("ILBM")) return refuse(fd, wantiff);
   bmw = bmh = depth = 0;
   int compression = 1;
+  bool bodydecoded = false;   // a picture has one body; later BODY chunks are skipped
   for (;;) {
     const uint32_t id = readlong();
     if (id == 0 || id == 0xFFFFFFFFu || ieof) break;
@@ -201,8 +202,9 @@ const char* decode(int fd) {
       if (got > 9 && hd[9] == 1) return refuse(fd, nomask);
       compression = got > 10 ? hd[10] : 1;
       if (compression > 1) return refuse(fd, badpack);
-    } else if (id == fourcc("BODY")) {
+    } else if (id == fourcc("BODY") && !bodydecoded) {
       if (bmw == 0 || bmh == 0) return refuse(fd, nosize);   // no BMHD before it
+      bodydecoded = true;
       const uint64_t start = ipos;
       ilimit = start + datalen;
       readbody(compression == 1);

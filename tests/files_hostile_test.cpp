@@ -74,6 +74,14 @@ TEST(hostile, stallpicturesendfast) {
        form([&] { bytes c; addchunk(c, "BMHD", bmhd(320, 65535, 0)); return c + empties; }()), nullptr},
       {"8 wide, 65535 rows of 255 planes, 2000 empty bodies",
        form([&] { bytes c; addchunk(c, "BMHD", bmhd(8, 65535, 255)); return c + empties; }()), nullptr},
+      {"320 x 200 in 255 planes, a megabyte of bodies of 2 bytes",
+       form([&] {
+         bytes c;
+         addchunk(c, "BMHD", bmhd(320, 200, 255));
+         while (c.size() < 1024 * 1024 - 100) addchunk(c, "BODY", "\xd9\x55");
+         return c;
+       }()),
+       nullptr},
       {"65535 x 65535 in 255 planes, a megabyte of runs",
        form([&] { bytes c; addchunk(c, "BMHD", bmhd(65535, 65535, 255)); addchunk(c, "BODY", full); return c; }()),
        nullptr},
@@ -90,7 +98,7 @@ TEST(hostile, stallpicturesendfast) {
 }
 
 // Data cut short by its chunk length: the rows it holds are read, the others stay empty,
-// and the chunk after it is read as a chunk, not as picture data.
+// and the chunk after it is read as a chunk, not as picture data. A second body is skipped.
 TEST(hostile, bodyendsatitslength) {
   bytes row0(40, char(0xFF));   // one plane: row 0 all colour 1
   bytes body = "\x27" + row0;   // a literal run of 40
@@ -100,6 +108,7 @@ TEST(hostile, bodyendsatitslength) {
   bytes cmap(6, 0);
   cmap[3] = 9;   // colour 1 red 9
   addchunk(chunks, "CMAP", cmap);
+  addchunk(chunks, "BODY", "\x27" + bytes(40, 0));   // would make row 0 colour 0
   const std::string p = maketempdir() + "/short.lbm";
   ASSERT_TRUE(writefile(p, form(chunks)));
   filesreset();
