@@ -4,8 +4,9 @@
 # of each in milliseconds. Goal: every one under 100 ms, whatever its header claims.
 # Usage: bench/pictures.sh [BUILD_DIR] (default build)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-tool=${1:-build}/tools/groxtool/groxtool
+root=$(cd "$(dirname "$0")/.." && pwd)
+tool=$(cd "${1:-$root/build}" && pwd)/tools/groxtool/groxtool
+[ -x "$tool" ] || { echo "no $tool: build first" >&2; exit 1; }
 work=$(mktemp -d /tmp/groxpics-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'
