@@ -24,6 +24,9 @@ const char* const nosize = "Picture has a width or height of 0.\n";
 const char* const nomask = "Picture has a mask plane, which is not supported.\n";
 const char* const badpack = "Picture compression must be none or ByteRun1.\n";
 
+// Bytes of one plane row of a picture w pixels wide: IFF pads every row to a whole 16-bit word.
+constexpr int rowbytes(int w) { return 2 * ((w + 15) / 16); }
+
 constexpr int maxplanes = 8;   // planes kept; more are decoded and dropped
 constexpr int maxrow = 128;    // bytes kept of a plane row; the rest is decoded and dropped
 
@@ -146,7 +149,7 @@ void debit(int y, int planes) {
 // when the data does, so it is bounded by the file, whatever the header claims.
 void readbody(bool packed) {
   const int planes = depth;
-  const int bpr = (bmw + 7) / 8;
+  const int bpr = rowbytes(bmw);
   const int keep = std::min(bpr, maxrow);
   const int kept = std::min(planes, maxplanes);
   const int rows = std::min(bmh, pich);
@@ -300,7 +303,7 @@ void pop() {
 
 // Plane p of one row of w colour indices, pixel 8i in bit 7 of byte i.
 void gather(const uint8_t* line, int w, int p, uint8_t* out) {
-  for (int i = 0; i < (w + 7) / 8; ++i) {
+  for (int i = 0; i < rowbytes(w); ++i) {
     unsigned b = 0;
     for (int k = 0; k < 8; ++k) {
       const int x = 8 * i + k;
@@ -433,7 +436,7 @@ int writeiff(const char* path, int w, int h, void (*row)(uint8_t* dst, int y), c
   std::array<uint8_t, 640> line;
   std::array<uint8_t, 80> plane;
   std::array<uint8_t, 96> packed;
-  const int bpr = (w + 7) / 8;
+  const int bpr = rowbytes(w);
   for (int y = 0; y < h; ++y) {
     line.fill(0);
     row(line.data(), y);

@@ -153,48 +153,52 @@ TEST(hostile, refusedkinds) {
 }
 
 // netpbm makes the same picture compressed and not: both read to the same colour indices,
-// which are those of the source picture's colours.
+// which are those of the source picture's colours; at a width that is no multiple of 16 too,
+// where every plane row carries a pad byte.
 TEST(hostile, uncompressedreadsassame) {
   const std::string dir = maketempdir();
-  bytes ppm = "P6 320 200 255\n";
   auto colour = [](int x, int y) { return (x / 8 + y / 5 * 3) % 13; };
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      const int i = colour(x, y);
-      ppm += char(i * 19);
-      ppm += char(255 - i * 7);
-      ppm += char(i * 5 + 40);
+  for (const auto& [w, h] : {std::pair{320, 200}, std::pair{100, 30}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    bytes ppm = "P6 " + std::to_string(w) + " " + std::to_string(h) + " 255\n";
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int i = colour(x, y);
+        ppm += char(i * 19);
+        ppm += char(255 - i * 7);
+        ppm += char(i * 5 + 40);
+      }
+    ASSERT_TRUE(writefile(dir + "/p.ppm", ppm));
+    const shellresult packedrun = runshell("ppmtoilbm p.ppm", dir);
+    const shellresult rawrun = runshell("ppmtoilbm -nocompress p.ppm", dir);
+    ASSERT_EQ(packedrun.status, 0) << packedrun.err;
+    ASSERT_EQ(rawrun.status, 0) << rawrun.err;
+    const bytes raw = rawrun.out, packed = packedrun.out;
+    ASSERT_GT(raw.size(), 30u);
+    ASSERT_GT(packed.size(), 30u);
+    ASSERT_EQ(raw[30], 0) << "netpbm wrote compression " << int(raw[30]);
+    ASSERT_EQ(packed[30], 1);
+    std::vector<uint8_t> first;
+    for (const bytes& f : {packed, raw}) {
+      ASSERT_TRUE(writefile(dir + "/read.lbm", f));
+      filesreset();
+      ASSERT_EQ(readiff((dir + "/read.lbm").c_str()), nullptr);
+      if (first.empty()) {
+        first.assign(picloc, picloc + picsize);
+        continue;
+      }
+      EXPECT_EQ(std::vector<uint8_t>(picloc, picloc + picsize), first);
     }
-  ASSERT_TRUE(writefile(dir + "/p.ppm", ppm));
-  const shellresult packedrun = runshell("ppmtoilbm p.ppm", dir);
-  const shellresult rawrun = runshell("ppmtoilbm -nocompress p.ppm", dir);
-  ASSERT_EQ(packedrun.status, 0) << packedrun.err;
-  ASSERT_EQ(rawrun.status, 0) << rawrun.err;
-  const bytes raw = rawrun.out, packed = packedrun.out;
-  ASSERT_GT(raw.size(), 30u);
-  ASSERT_GT(packed.size(), 30u);
-  ASSERT_EQ(raw[30], 0) << "netpbm wrote compression " << int(raw[30]);
-  ASSERT_EQ(packed[30], 1);
-  std::vector<uint8_t> first;
-  for (const bytes& f : {packed, raw}) {
-    ASSERT_TRUE(writefile(dir + "/read.lbm", f));
-    filesreset();
-    ASSERT_EQ(readiff((dir + "/read.lbm").c_str()), nullptr);
-    if (first.empty()) {
-      first.assign(picloc, picloc + picsize);
-      continue;
-    }
-    EXPECT_EQ(std::vector<uint8_t>(picloc, picloc + picsize), first);
+    // and each index stands for the source's colour at that pixel
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* c = &colormap[size_t(3 * picloc[y * picw + x])];
+        const int i = colour(x, y);
+        wrong += (c[0] != uint8_t(i * 19)) + (c[1] != uint8_t(255 - i * 7)) + (c[2] != uint8_t(i * 5 + 40));
+      }
+    EXPECT_EQ(wrong, 0);
   }
-  // and each index stands for the source's colour at that pixel
-  int wrong = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      const uint8_t* c = &colormap[size_t(3 * picloc[y * picw + x])];
-      const int i = colour(x, y);
-      wrong += (c[0] != uint8_t(i * 19)) + (c[1] != uint8_t(255 - i * 7)) + (c[2] != uint8_t(i * 5 + 40));
-    }
-  EXPECT_EQ(wrong, 0);
 }
 
 // A strict reader takes our pictures without a word, an odd body with its pad byte too.
@@ -225,6 +229,16 @@ TEST(hostile, strictreaderreadsourpictures) {
   EXPECT_EQ(uint8_t(px[3 * 7]), 200);
   EXPECT_EQ(uint8_t(px[3 * 14]), 200);
   EXPECT_EQ(uint8_t(px[3 * 8]), 0);
+  // 100 wide: each plane row padded to 14 bytes, as the strict reader expects
+  ASSERT_EQ(writeiff((dir + "/narrow.lbm").c_str(), 100, 20, oddline, pal.data()), 0);
+  const shellresult n = runshell("ilbmtoppm narrow.lbm", dir);
+  EXPECT_EQ(n.status, 0) << n.err;
+  ASSERT_GE(n.out.size(), size_t(3 * 100 * 20));
+  const bytes npx = n.out.substr(n.out.size() - 3 * 100 * 20);
+  int wrong = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 100; ++x) wrong += uint8_t(npx[size_t(3 * (100 * y + x))]) != (oddsource[size_t(y * picw + x)] ? 200 : 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 // ---- files that are no regular files, where the game keeps its own ----------------------
