@@ -10,23 +10,8 @@ namespace {
 class FlowBeat : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    const std::string home = maketempdir();
-    setenv("HOME", home.c_str(), 1);
-    setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
-    finddata();
-    win = openxtest();
-    getconfig();
-    fontinit();
-    maketables();
-    dumpgfx();
-    for (int n = 0; n < 4; n++) {
-      ASSERT_EQ(getgfx(n), nullptr) << "picture set " << n;
-      createinout(n);
-    }
-    getcolors();
-    getfigures();
-    xfocus(win);
-    xsettle();
+    win = openlikestart();
+    ASSERT_NE(win, 0u);
   }
   static void TearDownTestSuite() { closex(); }
   static unsigned long win;

@@ -20,6 +20,31 @@ namespace flowtest {
 // A level as 15 rows of 24 hexadecimal cell codes (columns 2 to 25), like a level table.
 using levelrows = std::vector<std::string>;
 
+// In this process, a fresh home and the game's window with the real pictures and font, set up
+// as the program's start does; returns the window, 0 when a picture set does not load.
+inline unsigned long openlikestart() {
+  const std::string home = maketempdir();
+  setenv("HOME", home.c_str(), 1);
+  setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
+  finddata();
+  const unsigned long win = openxtest();
+  getconfig();
+  fontinit();
+  maketables();
+  dumpgfx();
+  for (int n = 0; n < 4; n++) {
+    const char* msg = getgfx(n);
+    EXPECT_EQ(msg, nullptr) << "picture set " << n;
+    if (msg) return 0;
+    createinout(n);
+  }
+  getcolors();
+  getfigures();
+  xfocus(win);
+  xsettle();
+  return win;
+}
+
 inline levelrows emptyrows() { return levelrows(15, std::string(24, '0')); }
 
 // Level "walk": the hero in the top row beside a ladder with a stone behind it, and no gold:

@@ -14,23 +14,8 @@ class FlowTally : public ::testing::Test {
  public:
   // The window with the real pictures and font, set up as the program's start does.
   static void SetUpTestSuite() {
-    const std::string home = maketempdir();
-    setenv("HOME", home.c_str(), 1);
-    setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
-    finddata();
-    win = openxtest();
-    getconfig();
-    fontinit();
-    maketables();
-    dumpgfx();
-    for (int n = 0; n < 4; n++) {
-      ASSERT_EQ(getgfx(n), nullptr) << "picture set " << n;
-      createinout(n);
-    }
-    getcolors();
-    getfigures();
-    xfocus(win);
-    xsettle();
+    win = openlikestart();
+    ASSERT_NE(win, 0u);
     timer = std::thread(itimerthread);
   }
   static void TearDownTestSuite() {
