@@ -129,6 +129,47 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   EXPECT_GE(readmovie(g.home, 1).size(), 25u) << "level not passed with the new keys";
 }
 
+// The screens that wait in a loop of their own (remapping, name prompt, tally) reach the
+// window also when nothing asks the game to publish its waits, as for every player.
+TEST_F(StatusPrompt, BlockingScreensShowWithoutTheTestSync) {
+  struct screencase {
+    const char* what;
+    void (*open)(gamerun&);
+    bool (*shown)(const std::vector<uint8_t>&);
+  };
+  const screencase cases[] = {
+      {"key remapping",
+       [](gamerun& g) {
+         tostill(g, ksspace);
+         g.key(ksf10);
+       },
+       [](const std::vector<uint8_t>& rgb) { return inkspan(rgb, 64, winw - 1).first != -1; }},
+      {"name prompt",
+       [](gamerun& g) {
+         tostill(g, ksspace);
+         g.key(ksf5);
+       },
+       [](const std::vector<uint8_t>& rgb) { return inkspan(rgb, 468).first != -1; }},
+      {"tally",
+       [](gamerun& g) {
+         tostill(g, ksf1);
+         g.keydown(kpright);
+         g.frames(20);
+         g.keydown(kpup);
+       },
+       tallyshown},
+  };
+  for (const screencase& c : cases) {
+    gamerun g;
+    g.home = makehome({walklevel()});
+    g.env = {"GROXER_TESTSYNC"};
+    ASSERT_TRUE(g.start()) << c.what;
+    c.open(g);
+    EXPECT_FALSE(waitgrab(g, c.shown, 3000).empty()) << c.what << " never reached the window";
+    g.kill();
+  }
+}
+
 // The 8 x 12 pixels of character cell i of a text line at (x, y).
 std::vector<uint32_t> charcell(const std::vector<uint8_t>& rgb, int x, int y, int i) {
   std::vector<uint32_t> px;

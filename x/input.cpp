@@ -220,10 +220,13 @@ void scaninput() {
 }
 
 void xidle() {
-  if (!dp || waitsatom == None) return;
-  waits++;
-  XChangeProperty(dp, wi, waitsatom, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&waits), 1);
+  if (!dp) return;
+  if (waitsatom != None) {
+    waits++;
+    XChangeProperty(dp, wi, waitsatom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&waits), 1);
+  }
+  // the blocking screens (tally, prompts, remapping) copy no frame that would flush their text
   XFlush(dp);
 }
 
