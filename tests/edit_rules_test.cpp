@@ -383,6 +383,53 @@ TEST_F(editrules, failedwriteleavesthelibraryasitwas) {
   EXPECT_FALSE(fileexists(dir + "/none/levels.gxl"));
 }
 
+// A library whose directory does not fit its data, or whose lock another program holds, is
+// not written, and the editor's line says which of the two it is rather than a bare failure.
+TEST_F(editrules, damagedorbusylibrarysayswhy) {
+  const std::string damaged = "library damaged: move levels.gxl away, restart for a fresh copy";
+  const std::string busy = "library busy: another program is writing it, try again";
+  const std::string good = resfile({record(floorlevel()), std::string(40, '\x07')});
+  // sets the offset of directory entry e (the 4 bytes at 8 + 8e)
+  auto withoffset = [&good](int e, uint32_t off) {
+    std::string f = good;
+    for (int k = 0; k < 4; k++) f[size_t(8 + 8 * e + k)] = static_cast<char>(off >> (24 - 8 * k));
+    return f;
+  };
+  struct row {
+    const char* what;
+    std::string file;
+    bool locked;   // another holder of the library's lock
+    const std::string& says;
+  };
+  const std::vector<row> rows = {
+      {"an entry past the end of the file", withoffset(1, 0x00100000), false, damaged},
+      {"an entry inside the directory", withoffset(0, 8), false, damaged},
+      {"two entries over each other", withoffset(1, 24), false, damaged},
+      {"the lock held elsewhere", good, true, busy},
+  };
+  const int keep = lockwait;
+  lockwait = 100;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(writefile(res, r.file, 0600));
+    filelock held;
+    if (r.locked) {
+      ASSERT_EQ(lockopen(held, res.c_str()), 0);
+    }
+    levelbuff = floorlevel();
+    levelbuff[cell(3, 3)] = cgold;
+    clevel = 1;
+    emodified = 1;
+    EXPECT_EQ(std::string(ewrite(1)), r.says);
+    EXPECT_EQ(std::string(ewant.data()).find(r.says), (72 - r.says.size()) / 2);
+    EXPECT_EQ(emodified, 1) << "the level counts as saved";
+    lockclose(held);
+    EXPECT_EQ(readfile(res), r.file) << "the library was written";
+    EXPECT_EQ(listdir(dir), std::vector<std::string>{"levels.gxl"});
+  }
+  lockwait = keep;
+}
+
 TEST_F(editrules, loadkeepsthelevelwhenthelibraryhasnone) {
   grid one = floorlevel();
   one[cell(4, 4)] = cladder;

@@ -174,6 +174,17 @@ TEST(groxtool, ErrorsAreClearAndNotSuccess) {
   const result r = run("replay 1", dir);
   EXPECT_NE(r.err.find(dir + "/.groxer/levels.gxl"), std::string::npos) << r.err;
   EXPECT_NE(r.status, 0);
+  // an empty HOME names no home, neither the root nor the working directory (which holds a
+  // .groxer of its own here): unset and empty say the same
+  ASSERT_EQ(std::system(("mkdir '" + dir + "/.groxer'").c_str()), 0);
+  resourcefile(dir + "/.groxer", {levelzero(), moviezero()});
+  for (const char* env : {"env -u HOME ", "HOME= "}) {
+    const result h = runshell(std::string(env) + "'" + tool + "' replay 1", dir);
+    EXPECT_NE(h.status, 0) << env;
+    EXPECT_NE(h.status, 1) << env;
+    EXPECT_NE(h.err.find("HOME is not set"), std::string::npos) << env << ": " << h.err;
+    EXPECT_EQ(h.out, "") << env;
+  }
 }
 
 }  // namespace
