@@ -14,8 +14,8 @@ xvfb=$!
 export DISPLAY=$disp
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$work/home"
-# F4 starts level 14, a game with guards about
-HOME=$work/home USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" 14 >/dev/null 2>&1 &
+# F4 starts level 77, a game with enemies about
+HOME=$work/home USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" 77 >/dev/null 2>&1 &
 game=$!
 win=
 for _ in $(seq 100); do win=$(xdotool search --name '^X Groxer' 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.1; done

@@ -143,6 +143,19 @@ TEST_F(Library, EveryLevelHasANameAndAHint) {
   }
 }
 
+// The library as a whole: levels unlike one another, few built of bands, every element in many
+// levels, many with four or five enemies, in an order of rising difficulty, hardest last.
+TEST_F(Library, VariedAndInRisingOrder) {
+  corereset();
+  worldreset();
+  libraryreport r;
+  measurelibrary(r);
+  ASSERT_EQ(int(r.levels.size()), count);
+  const std::vector<std::string> breaks = librarybreaks(r);
+  for (const std::string& b : breaks) ADD_FAILURE() << b;
+  EXPECT_TRUE(breaks.empty()) << r.summary();
+}
+
 // ---- the figures groxtool stats prints and the library is held to ----------------------------
 
 // a grid from rows of level text (missing rows and cells empty)
