@@ -1,6 +1,7 @@
 // Zoom and full screen against a private Xvfb without a window manager: the window's size and
 // hints, the scaled copies pixel for pixel, the pointer divided back, and F11 both ways.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ std::string scaledmismatch(const std::vector<uint8_t>& grab, int w, int h,
         return std::to_string(x) + "," + std::to_string(y);
     }
   return "";
+}
+
+// The 640x480 frame that a grab of a window at zoom n shows: the top-left pixel of each n x n
+// square (scaledmismatch then tells whether the squares are whole).
+std::vector<uint8_t> framein(const std::vector<uint8_t>& grab, int n) {
+  std::vector<uint8_t> frame(static_cast<size_t>(winw) * winh * 3);
+  for (int y = 0; y < winh; y++)
+    for (int x = 0; x < winw; x++)
+      for (int c = 0; c < 3; c++)
+        frame[(static_cast<size_t>(y) * winw + x) * 3 + c] =
+            grab[(static_cast<size_t>(y) * n * winw * n + x * n) * 3 + c];
+  return frame;
 }
 
 // a frame full of one-pixel detail: rows and columns of colours, outlines, a checkerboard
@@ -197,12 +210,7 @@ void fullscreenroundtrip(bool wm) {
     EXPECT_EQ(f.maxh, h);
     // the window shows the frame at its zoom; the screen showed it at 3, centred on black
     const std::vector<uint8_t> back = xgrabsize(g.win, w, h);
-    std::vector<uint8_t> frame(static_cast<size_t>(winw) * winh * 3);
-    for (int y = 0; y < winh; y++)
-      for (int x = 0; x < winw; x++)
-        for (int c = 0; c < 3; c++)
-          frame[(static_cast<size_t>(y) * winw + x) * 3 + c] =
-              back[(static_cast<size_t>(y) * r.winzoom * w + x * r.winzoom) * 3 + c];
+    const std::vector<uint8_t> frame = framein(back, r.winzoom);
     EXPECT_EQ(scaledmismatch(back, w, h, frame, r.winzoom, 0, 0), "");
     EXPECT_EQ(scaledmismatch(full, screenw, screenh, frame, fullzoom, fullx0, fully0), "");
     EXPECT_EQ(fakewmrequests() - asked, wm ? (r.startsfull ? 1 : 2) : 0);
@@ -245,6 +253,38 @@ TEST_F(zoomed, clickatzoomtwopaintsthecellunderthepointer) {
     }
   EXPECT_GT(changed, n * n * 24 * 24 / 2);
   EXPECT_EQ(outside, 0);
+  EXPECT_EQ(g.quit(), 0);
+}
+
+// A screen capture at zoom 2 is the 640x480 frame itself, what the window shows at half its
+// size, not the window's pixels.
+TEST_F(zoomed, captureatzoomtwoistheframe) {
+  gamerun g;
+  g.args = {"--zoom", "2"};
+  ASSERT_TRUE(g.start());
+  g.key(ksspace);  // the menu holds still
+  g.frames(10);
+  g.key(ksprint);
+  g.frames(10);
+  constexpr int n = 2;
+  const int w = winw * n, h = winh * n;
+  const std::vector<uint8_t> shown = xgrabsize(g.win, w, h);
+  const std::vector<uint8_t> frame = framein(shown, n);
+  ASSERT_EQ(scaledmismatch(shown, w, h, frame, n, 0, 0), "") << "the window is no frame at zoom 2";
+  png_image im{};
+  im.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&im, (g.cwd + "/CAP000.png").c_str())) << "no capture";
+  EXPECT_EQ(static_cast<int>(im.width), winw);
+  EXPECT_EQ(static_cast<int>(im.height), winh);
+  im.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> cap(PNG_IMAGE_SIZE(im));
+  ASSERT_TRUE(png_image_finish_read(&im, nullptr, cap.data(), 0, nullptr));
+  EXPECT_TRUE(cap == frame) << "the capture is not the frame";
+  const std::string lbm = readfile(g.cwd + "/CAP000.lbm");
+  ASSERT_GE(lbm.size(), 24u);
+  EXPECT_EQ(lbm.substr(12, 4), "BMHD");
+  EXPECT_EQ((uint8_t(lbm[20]) << 8 | uint8_t(lbm[21])), winw);
+  EXPECT_EQ((uint8_t(lbm[22]) << 8 | uint8_t(lbm[23])), winh);
   EXPECT_EQ(g.quit(), 0);
 }
 
