@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real game under a private Xvfb: the demo, the menu,
-# a game in progress, the level editor, a demo in each look, and the demo at zoom 2. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
+# a game in progress, the level editor, a demo in each look, the demo at zoom 2 and a contact
+# sheet of every level. Usage: doc/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=${2:-$(cd "$(dirname "$0")" && pwd)/screenshots}
@@ -74,3 +75,8 @@ for _ in $(seq 100); do win=$(xdotool search --name '^X Groxer' 2>/dev/null | he
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 for _ in 1 2 3; do key F8; sleep 0.2; done
 shot zoom2 8
+
+# every level of the library on one contact sheet, in 128 colours to keep it small
+"$build/tools/groxtool/groxtool" render --sheet "$work/levels.png" --levels "$build/share/groxer/levels.gxl" >/dev/null
+convert "$work/levels.png" -dither None -colors 128 "PNG8:$out/levels.png"
+echo "$out/levels.png"
