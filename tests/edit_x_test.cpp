@@ -674,6 +674,10 @@ TEST_F(editx, testplayreturnsorrestarts) {
   tap(ksspace);
   g.frames(6);
   const auto start2 = g.grab();
+  // h, which shows the stored game in play, does nothing here: the test screen stays frozen
+  tap(0x68);
+  g.frames(6);
+  EXPECT_EQ(g.grab(), start2) << "h acted in test play";
   g.keydown(kpright);
   g.frames(20);
   g.keyup(kpright);
