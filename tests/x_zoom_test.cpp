@@ -144,6 +144,36 @@ TEST_F(zoomed, pointerdividedback) {
   }
 }
 
+// In full screen the pointer goes through the same offset and zoom as the frame: at zoom 3,
+// centred 40 and 30 pixels in, the margins lie left of and above the frame's pixel 0.
+TEST_F(zoomed, pointerinfullscreenmappedthroughoffsetandzoom) {
+  setzoom(1);
+  const unsigned long win = openxtest();
+  ASSERT_NE(win, 0u);
+  togglefullscreen();
+  for (int i = 0; i < 200 && !(xfullscreen() && xfacts(win).w == screenw); i++) {
+    xsettle();
+    scaninput();
+  }
+  ASSERT_EQ(xfullscreen(), 1);
+  struct row {
+    int wx, wy, fx, fy;
+  } rows[] = {{fullx0, fully0, 0, 0},
+              {fullx0 + 2, fully0 + 2, 0, 0},
+              {fullx0 + 3, fully0 + 5, 1, 1},
+              {fullx0 - 1, fully0 - 1, -1, -1},
+              {fullx0 + 3 * winw - 1, fully0 + 3 * winh - 1, winw - 1, winh - 1},
+              {fullx0 + 3 * 333 + 1, fully0 + 3 * 100, 333, 100}};
+  for (const auto& r : rows) {
+    xpointer(win, r.wx, r.wy);
+    xsettle();
+    scaninput();
+    EXPECT_EQ(getmousex(), r.fx) << r.wx;
+    EXPECT_EQ(getmousey(), r.fy) << r.wy;
+  }
+  EXPECT_EQ(xzoom(), fullzoom);
+}
+
 TEST_F(zoomed, autotakesthelargestthatfitsninetenths) {
   // nine tenths of 2000x1500 is 1800x1350: zoom 2 (zoom 3 would need 1920x1440)
   setzoom(zoomauto);
