@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -127,21 +128,25 @@ TEST_F(zoomed, windowsizehintsandscaledcopies) {
   }
 }
 
-TEST_F(zoomed, pointerdividedback) {
-  setzoom(3);
-  const unsigned long win = openxtest();
-  ASSERT_NE(win, 0u);
-  struct row {
-    int wx, wy, fx, fy;
-  } rows[] = {{0, 0, 0, 0},       {2, 2, 0, 0},       {3, 5, 1, 1},
-              {1919, 1439, 639, 479}, {1000, 1, 333, 0}};
-  for (const auto& r : rows) {
+// the pointer at each window position wx, wy reads as frame pixel fx, fy
+struct pointerrow {
+  int wx, wy, fx, fy;
+};
+void pointerat(unsigned long win, std::initializer_list<pointerrow> rows) {
+  for (const pointerrow& r : rows) {
     xpointer(win, r.wx, r.wy);
     xsettle();
     scaninput();
     EXPECT_EQ(getmousex(), r.fx) << r.wx;
     EXPECT_EQ(getmousey(), r.fy) << r.wy;
   }
+}
+
+TEST_F(zoomed, pointerdividedback) {
+  setzoom(3);
+  const unsigned long win = openxtest();
+  ASSERT_NE(win, 0u);
+  pointerat(win, {{0, 0, 0, 0}, {2, 2, 0, 0}, {3, 5, 1, 1}, {1919, 1439, 639, 479}, {1000, 1, 333, 0}});
 }
 
 // In full screen the pointer goes through the same offset and zoom as the frame: at zoom 3,
@@ -156,21 +161,12 @@ TEST_F(zoomed, pointerinfullscreenmappedthroughoffsetandzoom) {
     scaninput();
   }
   ASSERT_EQ(xfullscreen(), 1);
-  struct row {
-    int wx, wy, fx, fy;
-  } rows[] = {{fullx0, fully0, 0, 0},
-              {fullx0 + 2, fully0 + 2, 0, 0},
-              {fullx0 + 3, fully0 + 5, 1, 1},
-              {fullx0 - 1, fully0 - 1, -1, -1},
-              {fullx0 + 3 * winw - 1, fully0 + 3 * winh - 1, winw - 1, winh - 1},
-              {fullx0 + 3 * 333 + 1, fully0 + 3 * 100, 333, 100}};
-  for (const auto& r : rows) {
-    xpointer(win, r.wx, r.wy);
-    xsettle();
-    scaninput();
-    EXPECT_EQ(getmousex(), r.fx) << r.wx;
-    EXPECT_EQ(getmousey(), r.fy) << r.wy;
-  }
+  pointerat(win, {{fullx0, fully0, 0, 0},
+                  {fullx0 + 2, fully0 + 2, 0, 0},
+                  {fullx0 + 3, fully0 + 5, 1, 1},
+                  {fullx0 - 1, fully0 - 1, -1, -1},
+                  {fullx0 + 3 * winw - 1, fully0 + 3 * winh - 1, winw - 1, winh - 1},
+                  {fullx0 + 3 * 333 + 1, fully0 + 3 * 100, 333, 100}});
   EXPECT_EQ(xzoom(), fullzoom);
 }
 
