@@ -99,72 +99,45 @@ void xerror(const xcb_generic_error_t* e) {
   if (h) h(dp, &x);
 }
 
-// The next event the connection holds, as an X event record in `event`; reads the socket only
-// when it has bytes. False when there is none.
-bool nextevent() {
+// The next event the connection holds, to be freed by the caller; reads the socket only when
+// it has bytes. Null when there is none.
+xcb_generic_event_t* nextevent() {
   xcb_connection_t* c = XGetXCBConnection(dp);
-  for (;;) {
-    xcb_generic_event_t* e = xcb_poll_for_queued_event(c);
-    if (!e && readable()) e = xcb_poll_for_event(c);
-    if (!e) {
-      if (xcb_connection_has_error(c)) {
-        fprintf(stderr, "groxer: the connection to the X server is lost\n");
-        exit(1);
-      }
-      return false;
-    }
-    const int type = e->response_type & 0x7F;
-    event = XEvent{};
-    event.xany.type = type;
-    event.xany.display = dp;
-    event.xany.send_event = (e->response_type & 0x80) != 0;
-    bool known = true;
-    switch (type) {
-      case 0:
-        xerror(reinterpret_cast<const xcb_generic_error_t*>(e));
-        known = false;
-        break;
-      case KeyPress:
-      case KeyRelease: {
-        const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
-        event.xkey.window = k->event;
-        event.xkey.keycode = k->detail;
-        event.xkey.state = k->state;
-        break;
-      }
-      case ButtonPress:
-      case ButtonRelease: {
-        const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
-        event.xbutton.button = b->detail;
-        event.xbutton.x = b->event_x;
-        event.xbutton.y = b->event_y;
-        break;
-      }
-      case MotionNotify: {
-        const auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
-        event.xmotion.x = m->event_x;
-        event.xmotion.y = m->event_y;
-        break;
-      }
-      case ConfigureNotify: {
-        const auto* g = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
-        event.xconfigure.width = g->width;
-        event.xconfigure.height = g->height;
-        break;
-      }
-      case MappingNotify: {
-        const auto* m = reinterpret_cast<const xcb_mapping_notify_event_t*>(e);
-        event.xmapping.request = m->request;
-        event.xmapping.first_keycode = m->first_keycode;
-        event.xmapping.count = m->count;
-        break;
-      }
-      default:  // focus, exposure and the rest carry nothing the scan reads
-        break;
-    }
-    free(e);
-    if (known) return true;
+  xcb_generic_event_t* e = xcb_poll_for_queued_event(c);
+  if (!e && readable()) e = xcb_poll_for_event(c);
+  if (!e && xcb_connection_has_error(c)) {
+    fprintf(stderr, "groxer: the connection to the X server is lost\n");
+    exit(1);
   }
+  return e;
+}
+
+// the keysym of a key event's keycode, unshifted
+unsigned keysymof(const xcb_generic_event_t* e) {
+  const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
+  XKeyEvent x{};
+  x.type = k->response_type & 0x7F;
+  x.display = dp;
+  x.window = k->event;
+  x.keycode = k->detail;
+  x.state = k->state;
+  return static_cast<unsigned>(XLookupKeysym(&x, 0));
+}
+
+// a changed keymap must reach XLookupKeysym
+void refreshmapping(const xcb_generic_event_t* e) {
+  const auto* m = reinterpret_cast<const xcb_mapping_notify_event_t*>(e);
+  XMappingEvent x{};
+  x.type = MappingNotify;
+  x.display = dp;
+  x.request = m->request;
+  x.first_keycode = m->first_keycode;
+  x.count = m->count;
+  XRefreshKeyboardMapping(&x);
+}
+
+unsigned buttonof(const xcb_generic_event_t* e) {
+  return reinterpret_cast<const xcb_button_press_event_t*>(e)->detail;
 }
 
 }  // namespace
@@ -174,35 +147,41 @@ void scaninput() {
   buttondown = 0;
   if (!dp) return;
   // every queued event is taken, also those no mask selects (MappingNotify), so none pile up
-  while (nextevent()) {
-    switch (event.type) {
+  while (xcb_generic_event_t* e = nextevent()) {
+    switch (e->response_type & 0x7F) {
+      case 0:
+        xerror(reinterpret_cast<const xcb_generic_error_t*>(e));
+        break;
       case KeyPress: {
-        const unsigned ks = static_cast<unsigned>(XLookupKeysym(&event.xkey, 0));
+        const unsigned ks = keysymof(e);
         if (numdown < maxkeys) downcodes[numdown++] = ks;
         if (inlist(pressedcodes, numpressed, ks) < 0 && numpressed < maxkeys)
           pressedcodes[numpressed++] = ks;
         break;
       }
       case KeyRelease: {
-        const unsigned ks = static_cast<unsigned>(XLookupKeysym(&event.xkey, 0));
-        const int i = inlist(pressedcodes, numpressed, ks);
+        const int i = inlist(pressedcodes, numpressed, keysymof(e));
         if (i >= 0) pressedcodes[i] = pressedcodes[--numpressed];
         break;
       }
       case ButtonPress:
-        buttonstate |= buttonbit(event.xbutton.button);
-        buttondown |= buttonbit(event.xbutton.button);
+        buttonstate |= buttonbit(buttonof(e));
+        buttondown |= buttonbit(buttonof(e));
         break;
       case ButtonRelease:
-        buttonstate &= ~buttonbit(event.xbutton.button);
+        buttonstate &= ~buttonbit(buttonof(e));
         break;
-      case MotionNotify:
-        mxpos = toframe(event.xmotion.x, zoomx0);
-        mypos = toframe(event.xmotion.y, zoomy0);
+      case MotionNotify: {
+        const auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
+        mxpos = toframe(m->event_x, zoomx0);
+        mypos = toframe(m->event_y, zoomy0);
         break;
-      case ConfigureNotify:
-        xconfigured(event.xconfigure.width, event.xconfigure.height);
+      }
+      case ConfigureNotify: {
+        const auto* g = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        xconfigured(g->width, g->height);
         break;
+      }
       case FocusOut:
         numpressed = 0;
         break;
@@ -210,12 +189,12 @@ void scaninput() {
         copyup();
         break;
       case MappingNotify:
-        // a changed keymap must reach XLookupKeysym
-        XRefreshKeyboardMapping(&event.xmapping);
+        refreshmapping(e);
         break;
       default:
         break;
     }
+    free(e);
   }
 }
 

@@ -25,7 +25,6 @@ GC copygc = nullptr, andgc = nullptr, orgc = nullptr, xorgc = nullptr;
 Pixmap bgframe = 0, artwork = 0, artmask = 0, storeage = 0;
 XImage* myimage = nullptr;
 char* imageloc = nullptr;
-XEvent event;
 
 std::array<uint8_t, 768> mymap;
 int usedcolors = 0;

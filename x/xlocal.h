@@ -19,7 +19,6 @@ extern GC copygc, andgc, orgc, xorgc;
 extern Pixmap bgframe, artwork, artmask, storeage;
 extern XImage* myimage;
 extern char* imageloc;
-extern XEvent event;
 
 constexpr int sheetw = 288, sheeth = 768;
 constexpr int storeslots = 20;
