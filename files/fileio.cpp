@@ -226,16 +226,21 @@ void tempdrop(tempout& t) {
 
 int writesignal() { return pendingsignal.load(); }
 
-int lockopen(filelock& l, const char* path) {
+namespace {
+
+// lockopen, waiting at most waitms for the lock.
+int lockwithin(filelock& l, const char* path, int waitms) {
   l.fd = -1;
-  const long deadline = nowms() + lockwait;
+  const long deadline = nowms() + waitms;
   for (;;) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const int fd = openregular(path);
+    if (fd < 0) {
+      if (fd != openmissing) errno = EINVAL;   // a directory or other kind of file
+      return -1;
+    }
     struct stat held {}, named {};
-    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+    if (fstat(fd, &held) != 0) {
       close(fd);
-      errno = EINVAL;
       return -1;
     }
     for (;;) {
@@ -259,6 +264,10 @@ int lockopen(filelock& l, const char* path) {
   }
 }
 
+}  // namespace
+
+int lockopen(filelock& l, const char* path) { return lockwithin(l, path, lockwait); }
+
 void lockclose(filelock& l) {
   if (l.fd >= 0) close(l.fd);
   l.fd = -1;
@@ -270,12 +279,8 @@ int cleantemps(const char* path) {
   if (linktarget(path, target) != 0) return 0;
   splitpath(target.data(), dir, &base);
   // a writer holds the lock while its temporary exists: none may be touched then
-  const int keep = lockwait;
-  lockwait = 0;
   filelock l;
-  const int locked = lockopen(l, target.data());
-  lockwait = keep;
-  if (locked == -8) return 0;
+  if (lockwithin(l, target.data(), 0) == -8) return 0;
   int removed = 0;
   if (DIR* d = opendir(dir.data())) {
     while (const dirent* e = readdir(d)) {
