@@ -20,19 +20,6 @@ constexpr int linemax = 512;                 // bytes of a line looked at; the r
 constexpr int filemax = 256 * linemax;       // a whole name file when one line is replaced
 constexpr int recbytes = 180;                // a packed level record
 
-// the name file beside path (a resource file): its directory and "levels.names"
-int besidename(char* dst, const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const int dirlen = slash ? static_cast<int>(slash - path) : -1;
-  const int n = dirlen < 0 ? std::snprintf(dst, sizeof(pathname), "%s", namesfile)
-                           : std::snprintf(dst, sizeof(pathname), "%.*s/%s", dirlen, path, namesfile);
-  if (n < 0 || n >= static_cast<int>(sizeof(pathname))) {
-    dst[0] = 0;
-    return 0;
-  }
-  return 1;
-}
-
 // Copies text into a field of size bytes, each tab, line end or other control byte a space.
 void cleanfield(char* dst, int size, const char* src, int len) {
   int k = 0;
@@ -103,7 +90,7 @@ void eachline(int fd, F take) {
 // on one that is no regular file (that one counts as unreadable).
 int opennames(const char* path) {
   pathname names;
-  if (besidename(names.data(), path)) {
+  if (namesbeside(names.data(), path)) {
     const int fd = openregular(names.data());
     if (fd >= 0 || fd != openmissing || errno != ENOENT) return fd;
   }
@@ -114,6 +101,18 @@ int opennames(const char* path) {
 
 }  // namespace
 
+int namesbeside(char* dst, const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const int dirlen = slash ? static_cast<int>(slash - path) : -1;
+  const int n = dirlen < 0 ? std::snprintf(dst, sizeof(pathname), "%s", namesfile)
+                           : std::snprintf(dst, sizeof(pathname), "%.*s/%s", dirlen, path, namesfile);
+  if (n < 0 || n >= static_cast<int>(sizeof(pathname))) {
+    dst[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
 uint32_t levelsum(const uint8_t* rec) {
   // CRC-32 (the reflected polynomial of zip and PNG), bit by bit: 180 bytes at a level's start
   uint32_t crc = 0xFFFFFFFFu;
@@ -123,8 +122,6 @@ uint32_t levelsum(const uint8_t* rec) {
   }
   return ~crc;
 }
-
-int namesbeside(char* dst, const char* resourcepath) { return besidename(dst, resourcepath); }
 
 int formatlevelname(const levelname& e, char* dst, int size) {
   const int n = std::snprintf(dst, static_cast<size_t>(size), "%d\t%08x\t%s\t%s\n", e.level,
@@ -159,7 +156,7 @@ int getlevelname(int n, uint32_t sum, levelname& out) {
 int putlevelname(const levelname& e) {
   static std::array<char, filemax> text;
   pathname path;
-  if (!besidename(path.data(), resourcename.data())) return -1;
+  if (!namesbeside(path.data(), resourcename.data())) return -1;
   int len = 0;
   bool placed = false;
   auto add = [&](const levelname& x) {
