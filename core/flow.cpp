@@ -22,12 +22,6 @@ uint8_t hintup = 0;       // the prompt line shows the level's hint
 int beatframe = 0;        // frames of the caught hero's beat so far
 uint8_t beatcount2 = 0;   // randcount2 when he was caught
 
-void playerbottom() {
-  char line[32];
-  playerline(line, sizeof line);
-  setbottom(line);
-}
-
 // Blanks the prompt line in the frame and on the window if a hint stands there.
 void hintoff() {
   if (!hintup) return;

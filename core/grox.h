@@ -92,6 +92,7 @@ void statusreset();                      // status lines and pty back to their s
 // stepbottom once a frame; fixtext (or drawbottom where no game runs) draws what changed.
 void playerline(char* line, int size);   // "PLAYER:" and the name, as paintlevel draws it
 void setbottom(const char* text);        // the rule text, centred
+void playerbottom();                     // the rule text: the player line
 void notebottom(const char* text, int ticks);
 void stepbottom();                       // one frame: counts the message down, fills bottomwant
 int bottomnoted();                       // a message is showing

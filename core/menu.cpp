@@ -148,9 +148,7 @@ void demobottom() {
   if ((demoframes / demoswitch) % 2) {
     setbottom("SPACE MENU   F1 PLAY   F11 FULL SCREEN");
   } else {
-    char line[32];
-    playerline(line, sizeof line);
-    setbottom(line);
+    playerbottom();
   }
 }
 

@@ -86,6 +86,12 @@ void setbottom(const char* text) {
   composebottom();
 }
 
+void playerbottom() {
+  char line[32];
+  playerline(line, sizeof line);
+  setbottom(line);
+}
+
 void notebottom(const char* text, int ticks) {
   centreline(bottomnote, text);
   bottomnoteticks = ticks;
