@@ -119,6 +119,19 @@ void place(int w, int h) {
   zoomy0 = (h - winh * n) / 2;
 }
 
+// Before full screen: the fixed size gives way so the window can grow to the screen, and
+// havewm tells whether a window manager will make it so.
+void freesize() {
+  sizehints(winw, winh, screenw(), screenh());
+  havewm = wmfullscreen();
+}
+
+// full screen without a window manager: the window itself moves over the screen
+void coverscreen() {
+  XMoveResizeWindow(dp, wi, 0, 0, static_cast<unsigned>(screenw()),
+                    static_cast<unsigned>(screenh()));
+}
+
 void savegeometry() {
   Window child;
   if (!XTranslateCoordinates(dp, wi, RootWindow(dp, screen), 0, 0, &savedx, &savedy, &child))
@@ -166,16 +179,14 @@ void zoomopen() {
   // full screen from the start: a window manager reads the state as the window maps; without
   // one the window is placed over the screen now (no configure event reaches us before the map)
   full = 1;
-  sizehints(winw, winh, screenw(), screenh());
-  havewm = wmfullscreen();
+  freesize();
   if (havewm) {
     const Atom state = XInternAtom(dp, "_NET_WM_STATE_FULLSCREEN", False);
     XChangeProperty(dp, wi, XInternAtom(dp, "_NET_WM_STATE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&state), 1);
     return;
   }
-  XMoveResizeWindow(dp, wi, 0, 0, static_cast<unsigned>(screenw()),
-                    static_cast<unsigned>(screenh()));
+  coverscreen();
   place(screenw(), screenh());
 }
 
@@ -206,15 +217,12 @@ void togglefullscreen() {
     zoomsurfaces();
   }
   if (full) {
-    // the fixed size must give way before the window can grow to the screen
-    sizehints(winw, winh, screenw(), screenh());
-    havewm = wmfullscreen();
+    freesize();
     if (havewm) {
       askwm(1);
     } else {
       savegeometry();
-      XMoveResizeWindow(dp, wi, 0, 0, static_cast<unsigned>(screenw()),
-                        static_cast<unsigned>(screenh()));
+      coverscreen();
       XRaiseWindow(dp, wi);
     }
   } else {
