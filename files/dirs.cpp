@@ -81,9 +81,9 @@ const std::array<configentry, 11> configtab = {{
 const std::array<int*, 6> keyaddrs = {&upkey, &downkey, &leftkey, &rightkey, &digleftkey,
                                       &digrightkey};
 
-// the files the game keeps in the local directory (picture saves take the set's name)
-constexpr std::array<const char*, 5> localfiles = {"levels.gxl", "levels.names", "groxrc",
-                                                   "player.nam", defnames[3]};
+// the files the game keeps in the local directory and replaces there
+constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc",
+                                                   "player.nam"};
 
 constexpr int maxkey = 15;      // letters of an rc key
 constexpr int maxvalue = 255;   // characters kept of an rc value
@@ -290,10 +290,12 @@ void finddata() {
   if (!joinpath(dir.data(), localname.data(), localdirname.data()))
     toolong(localname.data(), localdirname.data());
   // every file kept there must have a name that fits before anything is made
-  for (const char* f : localfiles) {
+  const auto fits = [&dir](const char* f) {
     pathname p;
     if (!joinpath(p.data(), dir.data(), f)) toolong(dir.data(), f);
-  }
+  };
+  for (const char* f : localfiles) fits(f);
+  fits(defnames[3]);   // picture saves take the set's name, and this one is the longest
   struct stat st;
   if (stat(dir.data(), &st) != 0) {
     printf("No %s/!!! Setting one up...\n", dir.data());
@@ -335,7 +337,7 @@ void finddata() {
   makercname(rc.data());
   if (!rc[0]) toolong(dir.data(), rcname.data());
   // what a write cut short by a crash or SIGKILL left beside the files it was replacing
-  for (const char* name : {"levels.gxl", "levels.names", "groxrc", "player.nam"}) {
+  for (const char* name : localfiles) {
     pathname p;
     if (joinpath(p.data(), localname.data(), localdirname.data(), name)) cleantemps(p.data());
   }
