@@ -140,17 +140,14 @@ int groxmain(int argc, char** argv) {
   for (auto& s : spritelist) s.flags = 0;
   markpoint = 0;
 
-  dumpgfx();
   for (int n = 0; n < 4; n++) {
     if (const char* msg = getgfx(n)) {
       printf("%s\n", msg);
       fflush(stdout);
       return 1;
     }
-    createinout(n);
   }
-  getcolors();
-  getfigures();
+  makefigures();
 
   changesprites();
   clevel = 0;
