@@ -53,10 +53,6 @@ int keychar() {
   return -1;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int fillline = ' ';
 constexpr const char* pausedtext = "PAUSED - PAUSE GOES ON";
 
