@@ -132,7 +132,7 @@ void emarktile(int x, int y, uint8_t code) {
 }
 
 void emarkcell(int i) {
-  if (i >= 0 && i < int(levelbuff.size())) emarktile(24 * (i % gridw) - 16, 24 * (i / gridw) + 36, levelbuff[i]);
+  if (i >= 0 && i < int(levelbuff.size())) emarktile(cellx(i), celly(i), levelbuff[i]);
 }
 
 void emarklevel() {

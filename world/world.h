@@ -13,6 +13,9 @@ constexpr int gridh = 17;                 // grid rows (15 playable + 2 border)
 constexpr int gridsize = gridw * gridh;   // 476
 constexpr int levelrecsize = 180;         // packed level record
 using grid = std::array<uint8_t, gridsize>;
+// top-left pixel of grid cell i on the playfield
+constexpr int cellx(int i) { return 24 * (i % gridw) - 16; }
+constexpr int celly(int i) { return 24 * (i / gridw) + 36; }
 
 // cell codes
 constexpr uint8_t cempty = 0;

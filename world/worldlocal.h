@@ -1,12 +1,8 @@
-// Internal helpers of the world module: cell geometry and code-set tests shared by its files.
+// Internal helpers of the world module: code-set tests and cell lookups shared by its files.
 #ifndef GROX_WORLDLOCAL_H
 #define GROX_WORLDLOCAL_H
 
 #include "world/world.h"
-
-// top-left pixel of grid cell i
-constexpr int cellx(int i) { return 24 * (i % gridw) - 16; }
-constexpr int celly(int i) { return 24 * (i / gridw) + 36; }
 
 // whether cell code c is in code set s
 inline bool inset(int s, uint8_t c) { return (bits[c & 15] & s) != 0; }
