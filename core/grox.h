@@ -95,7 +95,6 @@ void setbottom(const char* text);        // the rule text, centred
 void playerbottom();                     // the rule text: the player line
 void notebottom(const char* text, int ticks);
 void stepbottom();                       // one frame: counts the message down, fills bottomwant
-int bottomnoted();                       // a message is showing
 void drawbottom();                       // draws the changed characters, playing or not
 void pauseline(int on);                  // iterate: 1 at the pause (drawn at once), 0 after it
 

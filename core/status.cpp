@@ -99,8 +99,6 @@ void stepbottom() {
   composebottom();
 }
 
-int bottomnoted() { return bottomnoteticks > 0; }
-
 void drawbottom() {
   if (fixline(bottomwant, bottomtext, bottomy)) needbottomtext = 1;
 }
