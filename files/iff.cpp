@@ -86,21 +86,22 @@ void skip(uint64_t n) {
 uint64_t ilimit = 0;    // end of the BODY data being decoded
 bool bodydone = false;  // the BODY data was used up before the rows were
 
+// Where the file ends the rest of a row reads as 255 (every further byte is -1, and control
+// -1 repeats 255); where the BODY data is used up, as 0. True when one of them is reached,
+// the kept bytes of dst from at on then filled.
+bool rowends(uint8_t* dst, int at, int keep) {
+  if (!ieof && ipos < ilimit) return false;
+  if (!ieof) bodydone = true;
+  for (; at < keep; ++at) dst[at] = ieof ? 0xFF : 0;
+  return true;
+}
+
 // Decodes one plane row of m bytes, keeping the first keep of them in dst. A run that goes
-// past the row's end is taken from the input whole but stored only up to the end. Where the
-// file ends the rest of the row reads as 255; where the BODY data is used up, as 0.
+// past the row's end is taken from the input whole but stored only up to the end.
 void unpack(uint8_t* dst, int m, int keep) {
   int at = 0;
   while (at < m) {
-    if (ieof) {   // every further byte is -1: control -1 repeats 255
-      for (; at < keep; ++at) dst[at] = 0xFF;
-      return;
-    }
-    if (ipos >= ilimit) {
-      bodydone = true;
-      for (; at < keep; ++at) dst[at] = 0;
-      return;
-    }
+    if (rowends(dst, at, keep)) return;
     const int n = rbs();
     if (n >= 0) {
       for (int i = 0; i <= n && ipos < ilimit; ++i) {
@@ -122,11 +123,7 @@ void unpack(uint8_t* dst, int m, int keep) {
 // One plane row of m bytes stored as they are (compression 0).
 void rawrow(uint8_t* dst, int m, int keep) {
   for (int at = 0; at < m; ++at) {
-    if (ieof || ipos >= ilimit) {
-      if (!ieof) bodydone = true;
-      for (; at < keep; ++at) dst[at] = ieof ? 0xFF : 0;
-      return;
-    }
+    if (rowends(dst, at, keep)) return;
     const int c = myci();
     if (at < keep) dst[at] = uint8_t(c);
   }
