@@ -13,6 +13,8 @@ disp=:$((70 + RANDOM % 200))
 Xvfb "$disp" -screen 0 680x520x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$disp
+# pictures need no sound: the game leaves the sound device alone
+export GROXER_SOUND=off
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$work/home"
 # F4 starts level 77, a game with enemies about
