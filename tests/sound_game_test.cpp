@@ -64,13 +64,28 @@ struct recording {
   }
 };
 
+// Starts g on lib with the recording server as its sound device and waits until the server is
+// up and its file is there.
+bool startrecorded(gamerun& g, const std::string& lib) {
+  g.env = {"GROXER_LIB=" + lib, "GROXER_SOUND=rec"};
+  return g.start() && waitfor(lib + "/bytes", 5000);
+}
+
+// Runs g 8 frames at a time, at most tries times, until the recorder has got something.
+std::string awaitrequests(gamerun& g, recording& r, int tries) {
+  std::string s;
+  for (int i = 0; i < tries && s.empty(); i++) {
+    g.frames(8);
+    s += r.fresh();
+  }
+  return s;
+}
+
 TEST(soundgame, eventssendtheirrequests) {
   startxvfb();
   const std::string lib = recordinglib();
   gamerun g;
-  g.env = {"GROXER_LIB=" + lib, "GROXER_SOUND=rec"};
-  ASSERT_TRUE(g.start()) << g.out() << g.err();
-  ASSERT_TRUE(waitfor(lib + "/bytes", 5000));
+  ASSERT_TRUE(startrecorded(g, lib)) << g.out() << g.err();
   EXPECT_EQ(readfile(lib + "/device"), "rec\n");
   recording r{lib + "/bytes"};
 
@@ -183,16 +198,10 @@ TEST(soundgame, mmutesandunmutes) {
   startxvfb();
   const std::string lib = recordinglib();
   gamerun g;
-  g.env = {"GROXER_LIB=" + lib, "GROXER_SOUND=rec"};
-  ASSERT_TRUE(g.start()) << g.out() << g.err();
-  ASSERT_TRUE(waitfor(lib + "/bytes", 5000));
+  ASSERT_TRUE(startrecorded(g, lib)) << g.out() << g.err();
   recording r{lib + "/bytes"};
   // wait for the demo's first request, so that the server reads
-  std::string before;
-  for (int i = 0; i < 200 && before.empty(); i++) {
-    g.frames(8);
-    before += r.fresh();
-  }
+  const std::string before = awaitrequests(g, r, 200);
   ASSERT_FALSE(before.empty()) << "the demo sent nothing";
   g.key(0x6D);
   g.frames(10);
@@ -201,11 +210,7 @@ TEST(soundgame, mmutesandunmutes) {
   g.frames(600);
   EXPECT_EQ(r.fresh(), "") << "requests while muted";
   g.key(0x6D);
-  std::string after;
-  for (int i = 0; i < 400 && after.empty(); i++) {
-    g.frames(8);
-    after += r.fresh();
-  }
+  const std::string after = awaitrequests(g, r, 400);
   EXPECT_FALSE(after.empty()) << "nothing after unmuting";
   EXPECT_EQ(after.find(static_cast<char>(255)), std::string::npos);
   EXPECT_EQ(g.quit(), 0);
