@@ -40,12 +40,6 @@ void buildsets() {
   getfigures();
 }
 
-std::vector<uint8_t> offscreen() {
-  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
-  EXPECT_EQ(readframe(f.data()), 1);
-  return f;
-}
-
 class frame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -72,7 +66,7 @@ class frame : public ::testing::Test {
 TEST_F(frame, OverlappingSpritesComeOffExactly) {
   spritesoff();  // the figures of the level are not wanted here
   restoresprites();
-  const std::vector<uint8_t> level = offscreen();
+  const std::vector<uint8_t> level = framergb();
   struct mover {
     sprite* s;
     int dx, dy;
@@ -88,7 +82,7 @@ TEST_F(frame, OverlappingSpritesComeOffExactly) {
   bool overlapped = false;
   for (int f = 0; f < 40; ++f) {
     restoresprites();
-    ASSERT_EQ(offscreen(), level) << "frame " << f;
+    ASSERT_EQ(framergb(), level) << "frame " << f;
     // move; one sprite is hidden for a while and its entry taken by a new one
     for (auto& m : movers) {
       m.s->x += 3 * m.dx;
@@ -105,14 +99,14 @@ TEST_F(frame, OverlappingSpritesComeOffExactly) {
     storesprites();
     drawsprites();
     copyframe();
-    const std::vector<uint8_t> shown = offscreen();
+    const std::vector<uint8_t> shown = framergb();
     ASSERT_EQ(xgrab(win), shown) << "frame " << f;
     if (shown != level) overlapped = true;
   }
   EXPECT_TRUE(overlapped);
   restoresprites();
   copyframe();
-  EXPECT_EQ(offscreen(), level);
+  EXPECT_EQ(framergb(), level);
   EXPECT_EQ(xgrab(win), level);
 }
 
@@ -127,7 +121,7 @@ TEST_F(frame, ReplayedDemoReachesTheWindowThroughTheMarks) {
     drawsprites();
     copyframe();
     if (f % 50 == 0 || f == 699) {
-      ASSERT_EQ(xgrab(win), offscreen()) << "frame " << f;
+      ASSERT_EQ(xgrab(win), framergb()) << "frame " << f;
     }
   }
   EXPECT_LT(numgold, 12);  // gold was taken on the way: repaints went through the marks too

@@ -66,12 +66,6 @@ void buildsets() {
   getfigures();
 }
 
-std::vector<uint8_t> frame() {
-  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
-  EXPECT_EQ(readframe(f.data()), 1);
-  return f;
-}
-
 rgb at(const std::vector<uint8_t>& f, int x, int y) {
   const size_t i = (static_cast<size_t>(y) * winw + x) * 3;
   return {f[i], f[i + 1], f[i + 2]};
@@ -103,9 +97,9 @@ class display : public ::testing::Test {
 TEST_F(display, selectionframevisiblebeforeanypalette) {
   // the level editor outlines its tile slot in colour 1 and erases it in colour 0
   drawbox(128, 450, 25, 1);
-  EXPECT_TRUE(allof(frame(), 128, 450, 26, 1, {255, 255, 255}));
+  EXPECT_TRUE(allof(framergb(), 128, 450, 26, 1, {255, 255, 255}));
   drawbox(128, 450, 25, 0);
-  EXPECT_TRUE(allof(frame(), 128, 450, 26, 1, {0, 0, 0}));
+  EXPECT_TRUE(allof(framergb(), 128, 450, 26, 1, {0, 0, 0}));
 }
 
 TEST_F(display, windowhints) {
@@ -137,7 +131,7 @@ TEST_F(display, windowhints) {
 TEST_F(display, clearispixelzero) {
   puttile(100, 100, 0);
   clear();
-  const auto f = frame();
+  const auto f = framergb();
   EXPECT_TRUE(allof(f, 0, 0, winw, winh, {0, 0, 0}));
 }
 
@@ -147,7 +141,7 @@ TEST_F(display, figuresmaskthenor) {
   puttile(96, 48, 2);   // fully transparent on black
   puttile(120, 48, 0);
   puttile(120, 48, 2);  // fully transparent on a
-  const auto f = frame();
+  const auto f = framergb();
   EXPECT_TRUE(allof(f, 48, 48, 12, 24, colb));   // b replaced a, not a | b
   EXPECT_TRUE(allof(f, 60, 48, 12, 24, cola));   // a kept under transparent pixels
   EXPECT_TRUE(allof(f, 96, 48, 24, 24, {0, 0, 0}));
@@ -167,7 +161,7 @@ TEST_F(display, figuresfromeveryset) {
   getcolors();
   getfigures();
   for (int n = 0; n < 4; n++) puttile(24 * n, 200, 96 * n + 5);
-  const auto f = frame();
+  const auto f = framergb();
   for (int n = 0; n < 4; n++) EXPECT_TRUE(allof(f, 24 * n, 200, 24, 24, cols[n])) << n;
   for (int n = 0; n < 4; n++) paintfig(n, 5, [](int, int) { return 0; });
   buildsets();
@@ -175,7 +169,7 @@ TEST_F(display, figuresfromeveryset) {
 
 TEST_F(display, picturemarginsinnofigure) {
   for (int f = 0; f < 384; f++) puttile(24 * (f % 26), 24 * (f / 26), f);
-  const auto fr = frame();
+  const auto fr = framergb();
   for (int y = 0; y < winh; y++)
     for (int x = 0; x < winw; x++) ASSERT_NE(at(fr, x, y), offsheet) << x << "," << y;
   EXPECT_TRUE(allof(fr, 0, 0, 24, 24, cola));  // figure 0 was drawn
@@ -184,20 +178,20 @@ TEST_F(display, picturemarginsinnofigure) {
 TEST_F(display, restoregivesbackexactly) {
   puttile(200, 200, 3);
   puttile(224, 200, 0);
-  const auto before = frame();
+  const auto before = framergb();
   store(212, 200, 4);
   store(10, 10, 19);
   puttile(212, 200, 1);
   puttile(10, 10, 0);
-  const auto drawn = frame();
+  const auto drawn = framergb();
   EXPECT_NE(drawn, before);
   restore(212, 200, 4);
   restore(10, 10, 19);
-  EXPECT_EQ(frame(), before);
+  EXPECT_EQ(framergb(), before);
   // a slot outside 0..19 is ignored rather than reaching past the strip
   store(0, 0, 20);
   restore(0, 0, -1);
-  EXPECT_EQ(frame(), before);
+  EXPECT_EQ(framergb(), before);
 }
 
 TEST_F(display, markedsquaresversuswholecopy) {
@@ -205,14 +199,14 @@ TEST_F(display, markedsquaresversuswholecopy) {
   puttile(96, 60, 0);
   copyupxy(48, 60);
   auto w = xgrab(win);
-  auto f = frame();
+  auto f = framergb();
   ASSERT_EQ(w.size(), f.size());
   EXPECT_TRUE(allof(w, 48, 60, 24, 24, cola));
   EXPECT_TRUE(allof(w, 96, 60, 24, 24, {0, 0, 0}));  // drawn but not copied yet
   needwhole = needtoptext = needbottomtext = 1;
   copyup();
   EXPECT_EQ(needwhole + needtoptext + needbottomtext, 0);
-  EXPECT_EQ(xgrab(win), frame());
+  EXPECT_EQ(xgrab(win), framergb());
 }
 
 TEST_F(display, eachmarkedsquaregoesuponce) {
@@ -263,14 +257,14 @@ TEST_F(display, exposurerepaintsfromframe) {
   xsettle();
   scaninput();
   EXPECT_EQ(needwhole + needtoptext + needbottomtext, 0);
-  EXPECT_EQ(xgrab(win), frame());
+  EXPECT_EQ(xgrab(win), framergb());
 }
 
 TEST_F(display, invertandoutlines) {
   puttile(50, 50, 3);
-  const auto before = frame();
+  const auto before = framergb();
   invert(55, 55);
-  const auto once = frame();
+  const auto once = framergb();
   for (int y = 55; y < 66; y++)
     for (int x = 55; x < 66; x++) {
       const rgb a = at(before, x, y), b = at(once, x, y);
@@ -279,14 +273,14 @@ TEST_F(display, invertandoutlines) {
   EXPECT_EQ(at(once, 66, 55), at(before, 66, 55));
   EXPECT_EQ(at(once, 55, 66), at(before, 55, 66));
   invert(55, 55);
-  EXPECT_EQ(frame(), before);
+  EXPECT_EQ(framergb(), before);
 }
 
 TEST_F(display, editorpalettedrawsexactrgb) {
   // before the editor ran, every colour argument draws pixel value 0
   xcolors.fill(0);
   drawfillrect(0, 0, 10, 77);
-  EXPECT_TRUE(allof(frame(), 0, 0, 10, 10, {0, 0, 0}));
+  EXPECT_TRUE(allof(framergb(), 0, 0, 10, 10, {0, 0, 0}));
 
   std::array<uint8_t, 768> pal;
   for (int i = 0; i < 256; i++) {
@@ -303,7 +297,7 @@ TEST_F(display, editorpalettedrawsexactrgb) {
   std::array<uint8_t, 576> sq;
   for (int i = 0; i < 576; i++) sq[i] = static_cast<uint8_t>(i % 256);
   drawsquare(500, 300, sq.data());
-  auto f = frame();
+  auto f = framergb();
   for (int i = 0; i < 256; i++) {
     const rgb want = {pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]};
     ASSERT_TRUE(allof(f, 2 * (i % 64), 100 + 2 * (i / 64), 2, 2, want)) << i;
@@ -329,13 +323,13 @@ TEST_F(display, editorpalettedrawsexactrgb) {
   pal[3 * 7] = 250;
   palette(pal.data());
   drawfillrect(600, 0, 4, 7);
-  EXPECT_TRUE(allof(frame(), 600, 0, 4, 4, (rgb{250, pal[22], pal[23]})));
+  EXPECT_TRUE(allof(framergb(), 600, 0, 4, 4, (rgb{250, pal[22], pal[23]})));
   colormapoff();
   // the entries keep their values after the editor is left
   EXPECT_NE(xcolors[255], 0u);
   // the game's figures look the same as before the editor
   puttile(0, 0, 0);
-  EXPECT_TRUE(allof(frame(), 0, 0, 24, 24, cola));
+  EXPECT_TRUE(allof(framergb(), 0, 0, 24, 24, cola));
 }
 
 TEST_F(display, fontglyphsandopaquecopy) {
@@ -352,7 +346,7 @@ TEST_F(display, fontglyphsandopaquecopy) {
   for (const auto& r : rows) {
     puttile(0, 0, 0);  // a non-black background under the cell
     writechar(4, 4, r.ch);
-    const auto f = frame();
+    const auto f = framergb();
     EXPECT_TRUE(allof(f, 4, 4, 1, 12, {0, 0, 0})) << r.ch;  // opaque: background erased
     EXPECT_TRUE(allof(f, 5, 4, 7, 12, glyphrgb(r.glyph))) << r.ch;
     EXPECT_TRUE(allof(f, 12, 4, 12, 12, cola)) << r.ch;  // nothing beyond the cell

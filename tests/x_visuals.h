@@ -16,12 +16,6 @@ inline std::array<uint8_t, 3> rgbof(const std::vector<uint8_t>& f, int x, int y)
   return {f[i], f[i + 1], f[i + 2]};
 }
 
-inline std::vector<uint8_t> readback() {
-  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
-  EXPECT_EQ(readframe(f.data()), 1);
-  return f;
-}
-
 // pixelindex: the editor's colormap has writable cells, palette index i is pixel i
 inline void checkcolours(bool pixelindex) {
   ASSERT_NE(openxtest(), 0u);
@@ -45,7 +39,7 @@ inline void checkcolours(bool pixelindex) {
   clear();
   puttile(0, 0, 0);
   puttile(0, 0, 1);
-  auto f = readback();
+  auto f = framergb();
   EXPECT_EQ(rgbof(f, 3, 3), c2);
   EXPECT_EQ(rgbof(f, 15, 3), c1);
   // transparent pixels show the cleared frame (pixel 0, whatever colour that is here)
@@ -61,14 +55,14 @@ inline void checkcolours(bool pixelindex) {
     }
     drawfillrect(2 * (i % 64), 100 + 2 * (i / 64), 2, i);
   }
-  f = readback();  // read through the editor's colormap in force
+  f = framergb();  // read through the editor's colormap in force
   for (int i = 0; i < 256; i++)
     ASSERT_EQ(rgbof(f, 2 * (i % 64), 100 + 2 * (i / 64)),
               (std::array<uint8_t, 3>{pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]}))
         << i;
   colormapoff();
   // back in the default colormap the figures look as before
-  f = readback();
+  f = framergb();
   EXPECT_EQ(rgbof(f, 15, 3), c1);
   gfxsets[0].pixels = nullptr;
 }

@@ -68,12 +68,6 @@ void paintdetail(int seed) {
     for (int x = 0; x < 24; x++) drawfillrect(600 + x, 440 + y, 1, (x + y) % 2 ? 200 : 100);
 }
 
-std::vector<uint8_t> framergb() {
-  std::vector<uint8_t> f(static_cast<size_t>(winw) * winh * 3);
-  EXPECT_EQ(readframe(f.data()), 1);
-  return f;
-}
-
 class zoomed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { startxvfb("2000x1500x24"); }

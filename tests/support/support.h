@@ -42,6 +42,10 @@ int fakewmrequests();   // full-screen requests it has had so far
 // window id of that window (found by this process's id).
 unsigned long openxtest();
 
+// The window's whole frame as RGB rows (winw x winh), as readframe gives it; a failed read
+// is a failure of the test.
+std::vector<uint8_t> framergb();
+
 // ---- files -----------------------------------------------------------------------------
 
 // A fresh empty directory under $TMPDIR (or /tmp), removed with its contents at exit.
