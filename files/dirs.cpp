@@ -103,7 +103,8 @@ void copyname(pathname& dst, const char* src) {
   snprintf(dst.data(), dst.size(), "%s", src);
 }
 
-// True when this program was started from inside the build tree.
+}  // namespace
+
 bool inbuildtree() {
   constexpr char tail[] = "/share/groxer";
   const char* lib = GROXER_BUILD_LIB;
@@ -118,6 +119,8 @@ bool inbuildtree() {
   const size_t rl = strlen(real.data());
   return strncmp(exe.data(), real.data(), rl) == 0 && exe[rl] == '/';
 }
+
+namespace {
 
 void findlib() {
   const char* env = getenv("GROXER_LIB");

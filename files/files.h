@@ -151,6 +151,8 @@ extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
 // The library directory is $GROXER_LIB when set and not empty; else the build's data
 // directory when the program runs from inside the build tree; else the installed one.
 void finddata();
+// True when this program was started from inside the build tree (GROXER_BUILD_LIB's tree).
+bool inbuildtree();
 // Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
 // CRs ignored, keys of at most 15 letters, values cut at 255, a last line without newline
 // dropped). Settings without a line keep their values; a missing file changes nothing.

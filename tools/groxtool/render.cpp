@@ -18,16 +18,6 @@ namespace {
 
 constexpr std::array<const char*, 4> setfiles = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"};
 
-// whether this groxtool is the one in the build tree (whose library is the build's own)
-bool inbuildtree() {
-  std::array<char, 4096> exe{};
-  const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-  if (n <= 0) return false;
-  std::string tree = GROXER_BUILD_LIB;
-  tree.resize(tree.size() - std::strlen("/share/groxer"));
-  return std::string(exe.data(), size_t(n)).rfind(tree + "/", 0) == 0;
-}
-
 // the picture set's file: the user's own copy first, as the game reads it, then the library
 std::string findpicture(int set) {
   std::vector<std::string> dirs;
