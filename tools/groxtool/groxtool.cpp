@@ -76,6 +76,13 @@ int useresourcefile(const char* path) {
   return 1;
 }
 
+int uselevel(const char* verbname, const char* path, int n) {
+  if (n != 0 && !useresourcefile(path)) return 0;
+  if (loadlevel(n)) return 1;
+  std::fprintf(stderr, "groxtool %s: %s holds no level %d\n", verbname, resourcename.data(), n);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     usage(stderr);

@@ -18,6 +18,10 @@ int parselevel(const char* text);
 // Points the resource file at path, or at the user's levels.gxl when path is null;
 // 0 with a message on standard error when the file cannot be read.
 int useresourcefile(const char* path);
+// Level n into levelbuff: from the resource file at path (as useresourcefile takes it) or,
+// for level 0, the built-in one without any file; 0 with a message on standard error, naming
+// the verb, when the file cannot be read or holds no level n.
+int uselevel(const char* verbname, const char* path, int n);
 
 int replayverb(int argc, char** argv);
 int listverb(int argc, char** argv);

@@ -67,13 +67,6 @@ bool bestof(int n, int32_t& best, std::string& holder) {
   return true;
 }
 
-// level n into levelbuff, with a message when the library lacks it
-bool loadarg(const char* verbname, int n) {
-  if (loadlevel(n)) return true;
-  std::fprintf(stderr, "groxtool %s: %s holds no level %d\n", verbname, resourcename.data(), n);
-  return false;
-}
-
 // The library directory, for the name file of a home that has none of its own yet.
 void findlibrary() {
   const char* lib = std::getenv("GROXER_LIB");
@@ -148,7 +141,7 @@ int showverb(int argc, char** argv) {
   if (n < 0) return exitusage;
   corereset();
   worldreset();
-  if ((n && !useresourcefile(a.levels)) || !loadarg("show", n)) return exitfail;
+  if (!uselevel("show", a.levels, n)) return exitfail;
   int32_t best = 0;
   std::string holder;
   const bool solved = n > 0 && bestof(n, best, holder);  // level 0 is built in, with its own game
@@ -183,7 +176,7 @@ int exportverb(int argc, char** argv) {
   if (n < 0) return exitusage;
   corereset();
   worldreset();
-  if ((n && !useresourcefile(a.levels)) || !loadarg("export", n)) return exitfail;
+  if (!uselevel("export", a.levels, n)) return exitfail;
   // the level's own name and hint while the name file has them for this very level
   char name[32];
   std::snprintf(name, sizeof name, "level %04d", n);

@@ -208,11 +208,7 @@ int renderverb(int argc, char** argv) {
   corereset();
   worldreset();
   maketables();
-  if (n != 0 && !useresourcefile(levels)) return exitfail;
-  if (!loadlevel(n)) {
-    std::fprintf(stderr, "groxtool render: %s holds no level %d\n", resourcename.data(), n);
-    return exitfail;
-  }
+  if (!uselevel("render", levels, n)) return exitfail;
   if (!loadset("render", 0, pictures)) return exitfail;
   canvas c{renderw, renderh, std::vector<uint8_t>(size_t(renderw) * renderh, 0), colormap};
   paintlevelon(c);

@@ -48,11 +48,7 @@ int replayverb(int argc, char** argv) {
 
   corereset();
   worldreset();
-  if (level != 0 && !useresourcefile(levels)) return exitfail;
-  if (!loadlevel(level)) {
-    std::fprintf(stderr, "groxtool replay: %s holds no level %d\n", resourcename.data(), level);
-    return exitfail;
-  }
+  if (!uselevel("replay", levels, level)) return exitfail;
   clevel = level;
   recording = 0;
   playing = 1;
