@@ -40,6 +40,13 @@ void buildsets() {
   getfigures();
 }
 
+// The keys as the server now has them, read into the input state as a frame reads them.
+void takekeys() {
+  xsettle();
+  xsync();
+  scaninput();
+}
+
 class frame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -130,9 +137,7 @@ TEST_F(frame, ReplayedDemoReachesTheWindowThroughTheMarks) {
 TEST_F(frame, HeldKeysBecomeTheTicksAction) {
   xfocus(win);
   xpointer(win, 320, 240);
-  xsettle();
-  xsync();
-  scaninput();
+  takekeys();
   recording = 1;
   spritesoff();
   ASSERT_EQ(loadlevel(0), 1);
@@ -151,18 +156,14 @@ TEST_F(frame, HeldKeysBecomeTheTicksAction) {
   };
   for (const combo& c : combos) {
     for (int k : c.keys) xkey(static_cast<unsigned>(k), 1);
-    xsettle();
-    xsync();
-    scaninput();
+    takekeys();
     freezing = 1;
     movement();
     EXPECT_EQ(tickaction, c.action);
     EXPECT_EQ(freezing, 0);
     for (int k : c.keys) xkey(static_cast<unsigned>(k), 0);
   }
-  xsettle();
-  xsync();
-  scaninput();
+  takekeys();
   freezing = 1;
   movement();
   EXPECT_EQ(freezing, 1);  // no key: frozen, nothing recorded
@@ -211,9 +212,7 @@ TEST_F(frame, ArrowsAndZXMoveAndDigUnlessAnRcKeyNamesThem) {
       *c.rc = static_cast<int>(c.rckeysym);
     }
     for (unsigned k : c.held) xkey(k, 1);
-    xsettle();
-    xsync();
-    scaninput();
+    takekeys();
     freezing = 1;
     tickaction = -1;
     movement();
@@ -222,9 +221,7 @@ TEST_F(frame, ArrowsAndZXMoveAndDigUnlessAnRcKeyNamesThem) {
       EXPECT_EQ(tickaction, c.action);
     }
     for (unsigned k : c.held) xkey(k, 0);
-    xsettle();
-    xsync();
-    scaninput();
+    takekeys();
     if (c.rc) *c.rc = keep;
   }
 }
