@@ -27,7 +27,7 @@ summary() {
   done
 }
 
-# phase NAME DETAIL-VARIABLE COMMAND...: runs the command under a header; a failure ends the run
+# phase NAME COMMAND...: runs the command under a header; a failure ends the run
 # after the summary. The command may set $detail to say more in the table (counts, executions).
 detail=
 rows=
