@@ -24,15 +24,6 @@ namespace {
 
 using bytes = std::string;
 
-void add32(bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(char(v >> s));
-}
-void addchunk(bytes& b, const char* id, const bytes& data) {
-  b.append(id, 4);
-  add32(b, uint32_t(data.size()));
-  b += data;
-  if (data.size() & 1) b.push_back(0);
-}
 bytes bmhd(int w, int h, int planes, int masking = 0, int compression = 1) {
   bytes d(20, 0);
   d[0] = char(w >> 8); d[1] = char(w); d[2] = char(h >> 8); d[3] = char(h);

@@ -44,17 +44,8 @@ uint32_t be32at(const bytes& b, size_t o) {
 }
 unsigned be16at(const bytes& b, size_t o) { return unsigned(b[o]) << 8 | b[o + 1]; }
 
-void add32(bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
 void addid(bytes& b, const char* id) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
-}
-void addchunk(bytes& b, const char* id, const bytes& data) {
-  addid(b, id);
-  add32(b, uint32_t(data.size()));
-  b.insert(b.end(), data.begin(), data.end());
-  if (data.size() & 1) b.push_back(0);
 }
 
 // An ILBM built here, independent of the writer: every plane row stored as literal runs.

@@ -85,13 +85,6 @@ extern "C" int shimrename(const char* a, const char* b) {
 
 namespace {
 
-
-
-
-void add32(bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-
 // A resource file of n entries whose data lie in the file in the order given.
 struct piece { int entry; bytes data; };
 bytes resfile(uint32_t n, const std::vector<piece>& pieces, const char* magic = "GROX") {

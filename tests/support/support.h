@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // ---- X server -----------------------------------------------------------------------
@@ -47,6 +48,21 @@ unsigned long openxtest();
 std::vector<uint8_t> framergb();
 
 // ---- files -----------------------------------------------------------------------------
+
+// Builders of test files byte by byte, into a std::string or a std::vector<uint8_t>: v in
+// big-endian order (the order of the picture and resource files), and an IFF chunk (its id,
+// its length, its data and a pad byte when the length is odd).
+template <class B>
+void add32(B& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(typename B::value_type(v >> s));
+}
+template <class B>
+void addchunk(B& b, const char* id, const std::type_identity_t<B>& data) {
+  for (int i = 0; i < 4; ++i) b.push_back(typename B::value_type(id[i]));
+  add32(b, uint32_t(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  if (data.size() & 1) b.push_back(0);
+}
 
 // A fresh empty directory under $TMPDIR (or /tmp), removed with its contents at exit.
 std::string maketempdir();
