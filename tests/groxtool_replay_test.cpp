@@ -26,13 +26,6 @@ result run(const std::string& args, const std::string& home = "") {
                   maketempdir());
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
 // a resource file holding the given records, resource r = records[r]
 std::string resourcefile(const std::string& dir, const std::vector<std::string>& records) {
   const std::string path = dir + "/levels.gxl";
@@ -64,7 +57,7 @@ TEST(groxtool, ReplaysTheBuiltInDemo) {
 TEST(groxtool, TraceGivesOneLinePerTickOfPlay) {
   const result r = run("replay 0 --trace");
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto v = lines(r.out);
+  const auto v = textlines(r.out);
   ASSERT_EQ(v.size(), 4393u);
   EXPECT_EQ(v.back(), "level 0: won on tick 4392, score 20750, bonus time 27, final 43450");
   // tick action hx hy hflags score numgold randcount, then x y flags counter per enemy
@@ -78,7 +71,7 @@ TEST(groxtool, TraceGivesOneLinePerTickOfPlay) {
     EXPECT_EQ(f[0], static_cast<long>(i + 1));
     EXPECT_EQ(f[7], static_cast<long>((1 + i + 1) % 24)) << "randcount steps once a tick";
   }
-  const auto last = lines(r.out)[4391];
+  const auto last = textlines(r.out)[4391];
   EXPECT_EQ(last.rfind("4392 1 ", 0), 0u) << last;  // won climbing up
   EXPECT_NE(last.find(" 20750 0 "), std::string::npos) << last;
   EXPECT_EQ(run("--help").status, 0);

@@ -1,5 +1,4 @@
 // The name prompt, key remapping and centred text, driven through the real program.
-#include <sstream>
 
 #include "flow_helpers.h"
 
@@ -81,19 +80,12 @@ TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
   }
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLines) {
   gamerun g;
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
   const std::string rc = g.home + "/.groxer/groxrc";
-  const std::vector<std::string> before = lines(readfile(rc));
+  const std::vector<std::string> before = textlines(readfile(rc));
   ASSERT_EQ(before.size(), 10u);
   tostill(g, ksspace);
   tapchange(g, ksf10);
@@ -106,7 +98,7 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   EXPECT_LT(kept.second, 8 * 39);
   tapchange(g, ke);  // the last key: the rc file is written and the menu comes back
   tostill(g, 0);
-  const std::vector<std::string> after = lines(readfile(rc));
+  const std::vector<std::string> after = textlines(readfile(rc));
   ASSERT_EQ(after.size(), 10u);
   for (int i = 0; i < 4; i++) EXPECT_EQ(after[i], before[i]);  // picture names unchanged
   EXPECT_EQ(after[4], "upkey=77");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "core/grox.h"
 #include "files/files.h"
@@ -32,6 +33,13 @@ shellresult runshell(const std::string& cmd, const std::string& dir) {
   r.out = readfile(dir + "/out.txt");
   r.err = readfile(dir + "/err.txt");
   return r;
+}
+
+std::vector<std::string> textlines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
 }
 
 childresult inchild(const std::function<void()>& fn, int cpusec, int wallsec) {

@@ -73,6 +73,8 @@ bool writefile(const std::string& path, const std::string& data, int mode = 0644
 bool fileexists(const std::string& path);
 int filemode(const std::string& path);          // permission bits, -1 when missing
 std::vector<std::string> listdir(const std::string& path);  // names without . and ..
+// The lines of text without their newlines; a last line without one counts too.
+std::vector<std::string> textlines(const std::string& text);
 
 // Runs a shell command in dir with standard output and error captured to files there.
 struct shellresult {
