@@ -40,14 +40,6 @@ bool waitgone(int pid) {
   return !alive(pid);
 }
 
-// Waits up to 5 s for a file to appear.
-bool waitfile(const std::string& path) {
-  const auto end = clk::now() + std::chrono::seconds(5);
-  while (!fileexists(path) && clk::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return fileexists(path);
-}
-
 int openfds() {
   int n = 0;
   if (DIR* d = opendir("/proc/self/fd")) {
@@ -122,12 +114,6 @@ class soundclient : public ::testing::Test {
   }
 };
 
-std::string bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int b : v) s.push_back(static_cast<char>(b));
-  return s;
-}
-
 struct eventcase {
   const char* name;
   std::function<void()> events;
@@ -138,15 +124,15 @@ struct eventcase {
 TEST_F(soundclient, gameeventssendtheirbytes) {
   const std::vector<eventcase> cases = {
       {"hero falls and lands",
-       [] { const int s = makesound(sfall); stopsound(s); }, bytes({0, 64})},
+       [] { const int s = makesound(sfall); stopsound(s); }, bytestring({0, 64})},
       {"dig abandoned, then a dig that completes",
-       [] { stopsound(makesound(sdig)); makesound(sdig); }, bytes({1, 65, 1})},
+       [] { stopsound(makesound(sdig)); makesound(sdig); }, bytestring({1, 65, 1})},
       {"two pick-ups are both sent", [] { makesound(spickup); makesound(spickup); },
-       bytes({2, 2})},
+       bytestring({2, 2})},
       {"level done: fall and dig stop, then the sound",
-       [] { quiet(); makesound(sleveldone); waitsound(); }, bytes({64, 65, 3})},
+       [] { quiet(); makesound(sleveldone); waitsound(); }, bytestring({64, 65, 3})},
       {"death: fall and dig stop, then the sound", [] { quiet(); makesound(sdeath); waitsound(); },
-       bytes({64, 65, 4})},
+       bytestring({64, 65, 4})},
       {"maybe_play_sound suppresses repeats until completed",
        [] {
          maybe_play_sound(2);
@@ -156,9 +142,9 @@ TEST_F(soundclient, gameeventssendtheirbytes) {
          maybe_play_sound(2);
          maybe_play_sound(18);
        },
-       bytes({2, 3, 2, 18})},
+       bytestring({2, 3, 2, 18})},
       {"kill_sound and raw requests", [] { kill_sound(); play_sound(200); play_sound(82); },
-       bytes({255, 200, 82})},
+       bytestring({255, 200, 82})},
       {"muting stops everything once and drops the requests until unmuted",
        [] {
          makesound(sdig);
@@ -171,9 +157,9 @@ TEST_F(soundclient, gameeventssendtheirbytes) {
          mutesound(0);
          makesound(sdeath);
        },
-       bytes({1, 255, 4})},
+       bytestring({1, 255, 4})},
       {"unmuting when not muted sends nothing", [] { mutesound(0); makesound(sfall); },
-       bytes({0})},
+       bytestring({0})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +180,7 @@ TEST_F(soundclient, answersandarguments) {
   EXPECT_EQ(play_sound(sdig), 0);
   EXPECT_EQ(test_sound(), 1);
   EXPECT_EQ(std::string(unixSoundDev.data()), "wav:/dev/null");
-  EXPECT_EQ(finish(lib), bytes({4, 0, 1}));
+  EXPECT_EQ(finish(lib), bytestring({4, 0, 1}));
   // program path, the local and library directories, the device name
   EXPECT_EQ(readfile(lib + "/args"),
             lib + "/vidideviri\n" + local + "," + lib + "\nwav:/dev/null\n");
@@ -207,7 +193,7 @@ TEST_F(soundclient, fallsbacktothelocaldirectory) {
   ASSERT_TRUE(waitfile(local + "/args"));
   const std::string said = err.end();
   makesound(sdig);
-  EXPECT_EQ(finish(local), bytes({1}));
+  EXPECT_EQ(finish(local), bytestring({1}));
   EXPECT_EQ(said, "Couldn't Execute Sound Server " + lib + "/vidideviri!\n");
   EXPECT_EQ(readfile(local + "/args"),
             local + "/vidideviri\n" + local + "," + lib + "\nwav:/dev/null\n");
@@ -235,7 +221,7 @@ TEST_F(soundclient, unsetplaysonthedefaultdevice) {
   start(lib, recorder);
   EXPECT_EQ(std::string(unixSoundDev.data()), "default");
   makesound(spickup);
-  EXPECT_EQ(finish(lib), bytes({2}));
+  EXPECT_EQ(finish(lib), bytestring({2}));
   EXPECT_EQ(readfile(lib + "/args"), lib + "/vidideviri\n" + local + "," + lib + "\ndefault\n");
 }
 
@@ -280,7 +266,7 @@ TEST_F(soundclient, servergonesoundturnsoff) {
   stopsound(sdig);
   kill_sound();
   EXPECT_EQ(test_sound(), 0);
-  EXPECT_EQ(readfile(lib + "/bytes"), bytes({1}));
+  EXPECT_EQ(readfile(lib + "/bytes"), bytestring({1}));
 }
 
 // A server still running but no longer reading: the write fails (no SIGPIPE ends us), and

@@ -35,19 +35,6 @@ std::string recordinglib() {
   return lib;
 }
 
-bool waitfor(const std::string& path, int ms) {
-  const auto end = clk::now() + std::chrono::milliseconds(ms);
-  while (!fileexists(path) && clk::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return fileexists(path);
-}
-
-std::string bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int b : v) s.push_back(static_cast<char>(b));
-  return s;
-}
-
 bool endswith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -68,7 +55,7 @@ struct recording {
 // up and its file is there.
 bool startrecorded(gamerun& g, const std::string& lib) {
   g.env = {"GROXER_LIB=" + lib, "GROXER_SOUND=rec"};
-  return g.start() && waitfor(lib + "/bytes", 5000);
+  return g.start() && waitfile(lib + "/bytes");
 }
 
 // Runs g 8 frames at a time, at most tries times, until the recorder has got something.
@@ -101,7 +88,7 @@ TEST(soundgame, eventssendtheirrequests) {
   EXPECT_TRUE(has(1) && has(0) && has(64) && has(2)) << "the demo made no dig, fall or pick-up";
   std::string falls;
   for (char c : demo) {
-    EXPECT_NE(std::string(bytes({0, 64, 1, 65, 2})).find(c), std::string::npos)
+    EXPECT_NE(std::string(bytestring({0, 64, 1, 65, 2})).find(c), std::string::npos)
         << "unexpected request " << int(static_cast<uint8_t>(c)) << " in the demo";
     if (c == 0 || c == 64) falls.push_back(c);
   }
@@ -110,27 +97,27 @@ TEST(soundgame, eventssendtheirrequests) {
   // F8 in the demo: the level-done sound between the stops of quiet and of the end of play
   g.key(ksf8);
   g.frames(10);
-  EXPECT_NE(r.fresh().find(bytes({64, 65, 3, 64, 65})), std::string::npos);
+  EXPECT_NE(r.fresh().find(bytestring({64, 65, 3, 64, 65})), std::string::npos);
 
   // F4 leaves the demo for a game, which waits frozen: the demo's sounds stop, nothing follows
   g.key(ksf4);
   g.frames(20);
-  EXPECT_TRUE(endswith(r.fresh(), bytes({64, 65})));
+  EXPECT_TRUE(endswith(r.fresh(), bytestring({64, 65})));
   g.frames(10);
   EXPECT_EQ(r.fresh(), "");
 
   // K: death; F8: level done, and the next level waits frozen again
   g.key(ksk);
   g.frames(20);
-  EXPECT_EQ(r.fresh(), bytes({64, 65, 4}));
+  EXPECT_EQ(r.fresh(), bytestring({64, 65, 4}));
   g.key(ksf8);
   g.frames(20);
-  EXPECT_EQ(r.fresh(), bytes({64, 65, 3}));
+  EXPECT_EQ(r.fresh(), bytestring({64, 65, 3}));
 
   // Escape ends play (sounds stop) and goes back to the demo
   g.key(ksescape);
   g.frames(10);
-  EXPECT_EQ(r.fresh().substr(0, 2), bytes({64, 65}));
+  EXPECT_EQ(r.fresh().substr(0, 2), bytestring({64, 65}));
 
   EXPECT_EQ(g.quit(), 0);
   r.fresh();
@@ -154,7 +141,7 @@ TEST(soundgame, realserverwritesthesession) {
   gamerun g;
   g.env = {"GROXER_SOUND=wav:" + wav};
   ASSERT_TRUE(g.start()) << g.out() << g.err();
-  ASSERT_TRUE(waitfor(wav, 5000)) << g.err();
+  ASSERT_TRUE(waitfile(wav)) << g.err();
   const auto t0 = clk::now();
   auto since = [&] { return std::chrono::duration<double>(clk::now() - t0).count(); };
   g.key(ksf4);  // a frozen game: the demo's sounds stop, and nothing plays until K
@@ -205,7 +192,7 @@ TEST(soundgame, mmutesandunmutes) {
   ASSERT_FALSE(before.empty()) << "the demo sent nothing";
   g.key(0x6D);
   g.frames(10);
-  EXPECT_TRUE(endswith(r.fresh(), bytes({255}))) << "no stop-everything request";
+  EXPECT_TRUE(endswith(r.fresh(), bytestring({255}))) << "no stop-everything request";
   // the whole built-in demo makes its sounds within about 4400 ticks; a good stretch of it
   g.frames(600);
   EXPECT_EQ(r.fresh(), "") << "requests while muted";

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "core/grox.h"
 #include "files/files.h"
@@ -33,6 +35,19 @@ shellresult runshell(const std::string& cmd, const std::string& dir) {
   r.out = readfile(dir + "/out.txt");
   r.err = readfile(dir + "/err.txt");
   return r;
+}
+
+bool waitfile(const std::string& path, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!fileexists(path) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return fileexists(path);
+}
+
+std::string bytestring(std::initializer_list<int> v) {
+  std::string s;
+  for (int b : v) s.push_back(static_cast<char>(b));
+  return s;
 }
 
 std::vector<std::string> textlines(const std::string& text) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -71,6 +72,10 @@ std::string readfile(const std::string& path);
 // Writes the whole file (created or truncated) with the given mode; true on success.
 bool writefile(const std::string& path, const std::string& data, int mode = 0644);
 bool fileexists(const std::string& path);
+// Waits (at most ms) for a file to appear, as another process makes it; whether it is there.
+bool waitfile(const std::string& path, int ms = 5000);
+// The bytes given as numbers 0..255, as a string.
+std::string bytestring(std::initializer_list<int> v);
 int filemode(const std::string& path);          // permission bits, -1 when missing
 std::vector<std::string> listdir(const std::string& path);  // names without . and ..
 // The lines of text without their newlines; a last line without one counts too.
