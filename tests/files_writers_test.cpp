@@ -30,14 +30,9 @@ namespace {
 const std::string tool = std::string(GROXER_BUILD_DIR) + "/tools/groxtool/groxtool";
 const std::string library = std::string(GROXER_BUILD_LIB) + "/levels.gxl";
 
-void usefile(const std::string& path) {
-  resourcename.fill(0);
-  path.copy(resourcename.data(), resourcename.size() - 1);
-}
-
 // resource n of the library at path ("" when absent)
 std::string record(const std::string& path, int n) {
-  usefile(path);
+  setresourcefile(path);
   std::vector<uint8_t> buf(500000);
   const int got = getresource(n, buf.data(), int(buf.size()));
   return got > 0 ? std::string(buf.begin(), buf.begin() + got) : std::string();
@@ -57,7 +52,7 @@ int put(int n, const std::string& data) {
 std::string smalllibrary(const std::string& dir) {
   const std::string path = dir + "/levels.gxl";
   EXPECT_TRUE(writefile(path, std::string("GROX\0\0\0\0", 8), 0600));
-  usefile(path);
+  setresourcefile(path);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(put(r, pattern(50 + 10 * size_t(r), r)), 0);
   return path;
 }
@@ -212,7 +207,7 @@ TEST_F(writers, lockthatcannotbehadisafailure) {
     filelock l;
     EXPECT_EQ(lockopen(l, (dir + "/" + name).c_str()), -1) << name;
     EXPECT_EQ(l.fd, -1) << name;
-    usefile(dir + "/" + name);
+    setresourcefile(dir + "/" + name);
     EXPECT_EQ(put(0, "x"), -1) << name;
   }
 }
@@ -239,7 +234,7 @@ TEST_F(writers, waiterrereadsthereplacedfile) {
   // the holder's change: a new file with resource 7 added, put in the old one's place
   const std::string built = dir + "/built.gxl", mine = pattern(77, 5);
   ASSERT_TRUE(writefile(built, readfile(lib), 0600));
-  usefile(built);
+  setresourcefile(built);
   ASSERT_EQ(put(7, mine), 0);
   ASSERT_EQ(rename(built.c_str(), lib.c_str()), 0);
   lockclose(held);
@@ -304,7 +299,7 @@ TEST_F(writers, severalchangesinonereplace) {
   };
   for (const row& r : rows) {
     const std::string before = readfile(lib);
-    usefile(lib);
+    setresourcefile(lib);
     EXPECT_EQ(putresources(r.edits.data(), int(r.edits.size())), r.answer) << r.what;
     if (r.answer != 0) {
       EXPECT_EQ(readfile(lib), before) << r.what;
@@ -606,7 +601,7 @@ TEST_F(writers, linksstaylinks) {
   const std::string name16("newname\0\0\0\0\0\0\0\0\0", 16);
   const std::vector<file> files = {
       {"levels.gxl", std::string("GROX\0\0\0\0", 8),
-       [](const std::string& p) { usefile(p); return put(5, "five") == 0; },
+       [](const std::string& p) { setresourcefile(p); return put(5, "five") == 0; },
        [](const std::string& p) { return record(p, 5) == "five"; }},
       {"groxrc", "upkey=61\n",
        [](const std::string& p) { upkey = 0x62; return makercfile(p.c_str()) == 1; },

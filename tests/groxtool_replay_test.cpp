@@ -30,8 +30,7 @@ result run(const std::string& args, const std::string& home = "") {
 std::string resourcefile(const std::string& dir, const std::vector<std::string>& records) {
   const std::string path = dir + "/levels.gxl";
   EXPECT_TRUE(writefile(path, std::string("GROX\0\0\0\0", 8), 0600));
-  resourcename.fill(0);
-  path.copy(resourcename.data(), resourcename.size() - 1);
+  setresourcefile(path);
   for (size_t r = 0; r < records.size(); ++r)
     EXPECT_EQ(putresource(static_cast<int>(r), reinterpret_cast<const uint8_t*>(records[r].data()),
                           static_cast<int>(records[r].size())),
@@ -118,8 +117,7 @@ TEST(groxtool, DefaultsToTheUsersLevels) {
 // with its movie: the figure the tally gave when the game was made and that list shows.
 TEST(groxtool, FinalScoreOfEveryDefaultLevelIsItsStoredBest) {
   const std::string lib = std::string(GROXER_BUILD_LIB) + "/levels.gxl";
-  resourcename.fill(0);
-  lib.copy(resourcename.data(), resourcename.size() - 1);
+  setresourcefile(lib);
   std::array<uint8_t, levelrecsize> rec{};
   int n = 1;
   for (; getresource(2 * n - 2, rec.data(), levelrecsize) == levelrecsize; ++n) {

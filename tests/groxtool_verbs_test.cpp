@@ -39,8 +39,7 @@ std::string copylibrary() {
 }
 
 std::string record(const std::string& file, int res) {
-  resourcename.fill(0);
-  file.copy(resourcename.data(), resourcename.size() - 1);
+  setresourcefile(file);
   std::array<uint8_t, 4200> buf{};
   const int n = getresource(res, buf.data(), int(buf.size()));
   return n > 0 ? std::string(reinterpret_cast<const char*>(buf.data()), n) : std::string();

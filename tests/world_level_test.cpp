@@ -23,8 +23,7 @@ struct world : testing::Test {
   void resourcefile(const std::vector<std::string>& records) {
     const std::string path = maketempdir() + "/levels.gxl";
     ASSERT_TRUE(writefile(path, std::string("GROX\0\0\0\0", 8), 0600));
-    resourcename.fill(0);
-    path.copy(resourcename.data(), resourcename.size() - 1);
+    setresourcefile(path);
     for (size_t r = 0; r < records.size(); ++r)
       ASSERT_EQ(putresource(static_cast<int>(r),
                             reinterpret_cast<const uint8_t*>(records[r].data()),

@@ -87,7 +87,7 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
 
   const std::string path = maketempdir() + "/levels.gxl";
   ASSERT_TRUE(writefile(path, std::string("GROX\0\0\0\0", 8), 0600));
-  path.copy(resourcename.data(), resourcename.size() - 1);
+  setresourcefile(path);
   ASSERT_EQ(putresource(0, rec.data(), levelrecsize), 0);
 
   // a game played from the keys' point of view: a fixed, varied list of actions
@@ -128,7 +128,7 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
   ASSERT_EQ(putresource(1, movie.data(), len), 0);
 
   worldreset();
-  path.copy(resourcename.data(), resourcename.size() - 1);
+  setresourcefile(path);
   recording = 0;
   randcount2 = 0;
   ASSERT_EQ(loadlevel(1), 1);

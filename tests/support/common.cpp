@@ -37,6 +37,11 @@ shellresult runshell(const std::string& cmd, const std::string& dir) {
   return r;
 }
 
+void setresourcefile(const std::string& path) {
+  resourcename.fill(0);
+  path.copy(resourcename.data(), resourcename.size() - 1);
+}
+
 bool waitfile(const std::string& path, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!fileexists(path) && std::chrono::steady_clock::now() < end)

@@ -78,6 +78,8 @@ bool waitfile(const std::string& path, int ms = 5000);
 std::string bytestring(std::initializer_list<int> v);
 int filemode(const std::string& path);          // permission bits, -1 when missing
 std::vector<std::string> listdir(const std::string& path);  // names without . and ..
+// The files module's resource file becomes path (cut to fit resourcename).
+void setresourcefile(const std::string& path);
 // The lines of text without their newlines; a last line without one counts too.
 std::vector<std::string> textlines(const std::string& text);
 
