@@ -38,7 +38,6 @@ for name, body in cases.items():
 PY
 worst=0
 for f in "$work"/*.lbm; do
-  
   slow=0
   for _ in 1 2 3 4 5; do
     t0=$(date +%s%N)

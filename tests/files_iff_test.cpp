@@ -32,12 +32,10 @@ extern "C" ssize_t shimread(int fd, void* buf, size_t n) {
 
 namespace {
 
-
 struct tmpdir {
   std::string path = maketempdir();
   std::string at(const std::string& name) const { return path + "/" + name; }
 };
-
 
 uint32_t be32at(const bytes& b, size_t o) {
   return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3];

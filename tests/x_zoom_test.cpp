@@ -240,7 +240,6 @@ void fullscreenroundtrip(bool wm) {
 
 TEST_F(zoomed, f11fillsthescreenandrestoresthewindow) { fullscreenroundtrip(false); }
 
-
 TEST_F(zoomed, clickatzoomtwopaintsthecellunderthepointer) {
   gamerun g;
   g.args = {"--zoom", "2"};
