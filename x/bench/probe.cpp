@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,19 +92,32 @@ long cputicks(pid_t pid) {
   return ut + st;
 }
 
-// nanoseconds on a CPU of all the process's threads (finer than the clock ticks of stat)
-long long cpuns(pid_t pid) {
+// nanoseconds on a CPU of each of the process's threads, the main thread first (finer than
+// the clock ticks of stat); empty when the process is gone
+std::vector<long long> threadns(pid_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::vector<long long> out;
   DIR* d = opendir(dir.c_str());
-  if (!d) return -1;
-  long long sum = 0;
+  if (!d) return out;
+  std::vector<std::pair<long, long long>> byid;
   while (const dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     std::ifstream f(dir + "/" + e->d_name + "/schedstat");
     long long ns = 0;
-    if (f >> ns) sum += ns;
+    if (f >> ns) byid.emplace_back(atol(e->d_name), ns);
   }
   closedir(d);
+  // the main thread's id is the process's; the others follow in id order
+  std::sort(byid.begin(), byid.end());
+  std::stable_partition(byid.begin(), byid.end(), [pid](const auto& t) { return t.first == pid; });
+  for (const auto& t : byid) out.push_back(t.second);
+  return out;
+}
+
+long long cpuns(const std::vector<long long>& threads) {
+  if (threads.empty()) return -1;
+  long long sum = 0;
+  for (long long ns : threads) sum += ns;
   return sum;
 }
 
@@ -222,11 +237,13 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const long hz = sysconf(_SC_CLK_TCK);
   const long c0 = cputicks(pid);
-  const long long n0 = cpuns(pid), b0 = written(pid);
+  const auto t0ns = threadns(pid);
+  const long long n0 = cpuns(t0ns), b0 = written(pid);
   const double m0 = now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const long c1 = cputicks(pid);
-  const long long n1 = cpuns(pid), b1 = written(pid);
+  const auto t1ns = threadns(pid);
+  const long long n1 = cpuns(t1ns), b1 = written(pid);
   const double m1 = now();
   constexpr double stracesecs = 5;
   const long calls = syscalls(pid, stracesecs, std::string(home) + "/strace.txt");
@@ -267,6 +284,10 @@ int main(int argc, char** argv) {
                          : 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / span;
   printf("exec to first frame : %.1f ms\n", tfirst * 1000);
   printf("CPU over %.0f s       : %.3f %% of one core\n", m1 - m0, cpu);
+  if (t0ns.size() == 2 && t1ns.size() == 2)
+    printf("CPU by thread       : main %.3f %%, timer %.3f %%\n",
+           100.0 * static_cast<double>(t1ns[0] - t0ns[0]) / 1e9 / span,
+           100.0 * static_cast<double>(t1ns[1] - t0ns[1]) / 1e9 / span);
   if (rate > 0 && b0 >= 0) {
     printf("X request bytes     : %.0f per frame\n",
            static_cast<double>(b1 - b0) / (rate * (m1 - m0)));
