@@ -180,8 +180,10 @@ int iterate() {
     waittick();
   }
 
-  mbuttons = (checkbutton(1) ? 1 : 0) | (checkbutton(3) ? 2 : 0);
   mbuttons2 = (checkbuttondown(1) ? 1 : 0) | (checkbuttondown(3) ? 2 : 0);
+  // a click whose press and release fall in one frame counts as held for that frame, so the
+  // editors paint a quick tap as they paint a slow one
+  mbuttons = (checkbutton(1) ? 1 : 0) | (checkbutton(3) ? 2 : 0) | mbuttons2;
   const int mx = getmousex(), my = getmousey();
   xpos = mx < 0 ? 0 : mx > winw - 1 ? winw - 1 : mx;
   ypos = my < 0 ? 0 : my > winh - 1 ? winh - 1 : my;

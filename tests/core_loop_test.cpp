@@ -79,6 +79,20 @@ TEST_F(loop, buttonsoneandthreeonly) {
   frame();
 }
 
+TEST_F(loop, clickwithinoneframecountsasheldforthatframe) {
+  for (int b : {1, 3}) {
+    const int bits = b == 1 ? 1 : 2;
+    xbutton(b, 1);
+    xbutton(b, 0);
+    frame();
+    EXPECT_EQ(mbuttons2, bits) << b;
+    EXPECT_EQ(mbuttons, bits) << b;  // the editors paint on mbuttons: a tap must reach them
+    frame();
+    EXPECT_EQ(mbuttons, 0) << b;
+    EXPECT_EQ(mbuttons2, 0) << b;
+  }
+}
+
 TEST_F(loop, pointerclamped) {
   struct row {
     int x, y, wantx, wanty;

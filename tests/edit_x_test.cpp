@@ -429,6 +429,22 @@ TEST_F(editx, strokesbybuttonandarea) {
   EXPECT_EQ(held(), want);
 }
 
+TEST_F(editx, quicktapspaintlikeslowclicks) {
+  slot('9');
+  stroke(1, {{14, 3}});   // the one hero a level needs to be saved
+  slot('3');
+  for (int col : {4, 6, 8}) {   // press and release sent together, most often within one frame
+    g.move(px(col), py(9));
+    g.frames(2);
+    g.click(1);
+    g.frames(step);
+  }
+  grid want = emptylevel();
+  want[cell(14, 3)] = chero;
+  for (int col : {4, 6, 8}) want[cell(9, col)] = cladder;
+  EXPECT_EQ(held(), want);
+}
+
 TEST_F(editx, highestheldslotwins) {
   slot('9');
   stroke(1, {{14, 3}});
