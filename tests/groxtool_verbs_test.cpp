@@ -316,7 +316,13 @@ TEST(GroxtoolVerbs, RenderDrawsTheLevelsTiles) {
       EXPECT_GT(checked, 100000);
       EXPECT_EQ(wrong, 0) << "level " << n << " in " << look;
     }
-  EXPECT_EQ(run("render 200 '" + out + "' --levels '" + library + "'").status, 3);
+  // the first number past the library's last level: a level number the library does not hold
+  record(library, 0);
+  std::array<uint8_t, 200> rec{};
+  int past = 1;
+  while (getresource(2 * past - 2, rec.data(), int(rec.size())) == levelrecsize) ++past;
+  EXPECT_GT(past, 32);
+  EXPECT_EQ(run("render " + std::to_string(past) + " '" + out + "' --levels '" + library + "'").status, 3);
   EXPECT_EQ(run("render 999 '" + out + "' --levels '" + library + "'").status, 2);
   EXPECT_EQ(run("render 1 '/nonexistent/dir/x.png' --levels '" + library + "'").status, 3);
   EXPECT_EQ(run("render 1 --levels '" + library + "'").status, 2);
