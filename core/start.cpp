@@ -131,6 +131,7 @@ int groxmain(int argc, char** argv) {
   init_sound();
   for (auto& g : gfxsets) g.pixels = nullptr;
   getconfig();
+  cleanpicturetemps();
   ilevel = startlevel(argc, argv);
   animinit();
   editinit();

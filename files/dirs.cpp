@@ -275,6 +275,16 @@ int dupfile(const char* src, const char* dst) {
   return tempcommit(t) == 0 ? 0 : -3;
 }
 
+namespace {
+
+// removes the temporaries that ended writers left beside the local file name
+void cleanlocal(const char* name) {
+  pathname p;
+  if (joinpath(p.data(), localname.data(), localdirname.data(), name)) cleantemps(p.data());
+}
+
+}  // namespace
+
 void finddata() {
   findlib();
   copyname(localdirname, ".groxer");
@@ -340,10 +350,7 @@ void finddata() {
   makercname(rc.data());
   if (!rc[0]) toolong(dir.data(), rcname.data());
   // what a write cut short by a crash or SIGKILL left beside the files it was replacing
-  for (const char* name : localfiles) {
-    pathname p;
-    if (joinpath(p.data(), localname.data(), localdirname.data(), name)) cleantemps(p.data());
-  }
+  for (const char* name : localfiles) cleanlocal(name);
   fd = openregular(rc.data());
   if (fd >= 0) {
     close(fd);
@@ -371,6 +378,12 @@ void getconfig() {
   close(fd);
   text[size_t(n > 0 ? n : 0)] = 0;
   parserc(text.data());
+}
+
+void cleanpicturetemps() {
+  // only names that stay in the local directory: a picture elsewhere is not ours to sweep
+  for (const char* name : gfxnames)
+    if (name[0] && !std::strchr(name, '/')) cleanlocal(name);
 }
 
 const char* getgfx(int set) {

@@ -157,6 +157,9 @@ bool inbuildtree();
 // CRs ignored, keys of at most 15 letters, values cut at 255, a last line without newline
 // dropped). Settings without a line keep their values; a missing file changes nothing.
 void getconfig();
+// After getconfig: removes the temporaries that ended writers left beside the local copies of
+// the four pictures (the graphics editor's saves), as finddata does for the other local files.
+void cleanpicturetemps();
 void makercname(char* dst);          // dst of 256 bytes; "" when the path does not fit
 // Writes the rc file from the current settings (complete or not at all): 1 written, 0 not.
 int makercfile(const char* path);

@@ -110,6 +110,13 @@ std::string copyof(const std::string& from, const std::string& dir) {
   return path;
 }
 
+// Two process ids for the temporaries' names: one whose process has ended and been reaped, so
+// that it names no process now, and one of a process that runs until hold is closed.
+struct writerpids {
+  pid_t dead = -1, alive = -1;
+  int hold = -1;
+};
+
 class writers : public ::testing::Test {
  protected:
   std::string dir;
@@ -119,6 +126,21 @@ class writers : public ::testing::Test {
     dir = maketempdir();
   }
   void TearDown() override { lockwait = keepwait; }
+  static writerpids pids() {
+    writerpids w;
+    w.dead = spawn([] { return true; });
+    EXPECT_EQ(waitfor(w.dead), 0);
+    int hold[2];
+    EXPECT_EQ(pipe(hold), 0);
+    w.alive = spawn([&] {
+      close(hold[1]);
+      char b;
+      return read(hold[0], &b, 1) == 0;
+    });
+    close(hold[0]);
+    w.hold = hold[1];
+    return w;
+  }
 };
 
 // ---- two writers lose nothing ----------------------------------------------------------
@@ -421,17 +443,9 @@ TEST_F(writers, plantedlinksattemporarynames) {
 // of a process still running, nor any while another process holds the lock.
 TEST_F(writers, staletemporariesareremoved) {
   const std::string lib = smalllibrary(dir);
-  const pid_t dead = spawn([] { return true; });
-  ASSERT_EQ(waitfor(dead), 0);   // reaped: that process id names no process now
-  int hold[2];
-  ASSERT_EQ(pipe(hold), 0);
-  const pid_t alive = spawn([&] {
-    close(hold[1]);
-    char b;
-    return read(hold[0], &b, 1) == 0;
-  });
-  close(hold[0]);
-  const std::string d = std::to_string(dead), a = std::to_string(alive);
+  const writerpids w = pids();
+  const pid_t alive = w.alive;
+  const std::string d = std::to_string(w.dead), a = std::to_string(alive);
   struct row {
     std::string name;
     bool goes;
@@ -460,7 +474,7 @@ TEST_F(writers, staletemporariesareremoved) {
   EXPECT_EQ(cleantemps(lib.c_str()), 3);
   for (const row& r : rows) EXPECT_EQ(fileexists(dir + "/" + r.name), !r.goes) << r.name;
   EXPECT_EQ(record(lib, 3), pattern(80, 3));
-  close(hold[1]);
+  close(w.hold);
   EXPECT_EQ(waitfor(alive), 0);
   // a stale temporary beside the file that a link at the name points to
   const std::string real = maketempdir();
@@ -471,28 +485,41 @@ TEST_F(writers, staletemporariesareremoved) {
   EXPECT_EQ(listdir(real), std::vector<std::string>{"levels.gxl"});
 }
 
-// A first start-up after a crash: the game's own temporaries of its local files are gone.
+// A first start-up after a crash: the game's own temporaries of its local files are gone, and
+// so are those the graphics editor's saves left beside the local pictures that groxrc names;
+// those of a running writer, of other names and of pictures kept elsewhere stay.
 TEST_F(writers, startupremovesstaletemporaries) {
-  const std::string home = maketempdir(), local = home + "/.groxer";
+  const std::string home = maketempdir(), local = home + "/.groxer", elsewhere = maketempdir();
   ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
   ASSERT_TRUE(writefile(local + "/levels.gxl", readfile(library), 0600));
-  const pid_t dead = spawn([] { return true; });
-  ASSERT_EQ(waitfor(dead), 0);
-  const std::string d = std::to_string(dead);
+  ASSERT_TRUE(writefile(local + "/groxrc",
+                        "background=temple.lbm\nhero=mine.lbm\nenemy=" + elsewhere + "/far.lbm\n", 0600));
+  const writerpids w = pids();
+  const std::string d = std::to_string(w.dead), a = std::to_string(w.alive);
   for (const char* name : {"levels.gxl", "groxrc", "player.nam"})
     ASSERT_TRUE(writefile(local + "/" + name + "." + d + "-0.tmp", "part", 0600));
   ASSERT_TRUE(writefile(local + "/mine." + d + "-0.tmp", "someone else's", 0600));
+  for (const std::string& name : {"temple.lbm." + d + "-0.tmp", "mine.lbm." + d + "-2.tmp",
+                                  "mine.lbm." + a + "-1.tmp", "other.lbm." + d + "-0.tmp"})
+    ASSERT_TRUE(writefile(local + "/" + name, "part", 0600));
+  ASSERT_TRUE(writefile(elsewhere + "/far.lbm." + d + "-0.tmp", "part", 0600));
   const pid_t kid = spawn([&] {
     setenv("HOME", home.c_str(), 1);
     setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
     if (!freopen("/dev/null", "w", stdout)) return false;
     finddata();
+    getconfig();
+    cleanpicturetemps();
     return true;
   });
   EXPECT_EQ(waitfor(kid), 0);
+  close(w.hold);
+  EXPECT_EQ(waitfor(w.alive), 0);
   std::vector<std::string> names = listdir(local);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"groxrc", "levels.gxl", "mine." + d + "-0.tmp"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"groxrc", "levels.gxl", "mine." + d + "-0.tmp",
+                                             "mine.lbm." + a + "-1.tmp", "other.lbm." + d + "-0.tmp"}));
+  EXPECT_EQ(listdir(elsewhere), std::vector<std::string>{"far.lbm." + d + "-0.tmp"});
 }
 
 // An ending signal that arrives while the library is being replaced takes effect only once
