@@ -328,6 +328,27 @@ TEST(GroxtoolVerbs, RenderDrawsTheLevelsTiles) {
   EXPECT_EQ(run("render 1 --levels '" + library + "'").status, 2);
 }
 
+// An import while another program holds the library's lock gives up after its wait (5 s), says
+// why and leaves the library as it was; once the lock is free the same import goes in.
+TEST(GroxtoolVerbs, ImportWaitsForTheLockThenGivesUp) {
+  const std::string lib = copylibrary();
+  const std::string before = readfile(lib);
+  const std::string file = maketempdir() + "/level.txt";
+  const result ex = run("export 2 --levels '" + lib + "'");
+  ASSERT_EQ(ex.status, 0);
+  ASSERT_TRUE(writefile(file, ex.out));
+  filelock l;
+  ASSERT_EQ(lockopen(l, lib.c_str()), 0);
+  const result busy = run("import 5 '" + file + "' --levels '" + lib + "'");
+  EXPECT_EQ(busy.status, 3);
+  EXPECT_NE(busy.err.find("another program holds the library's lock; nothing was written"),
+            std::string::npos) << busy.err;
+  EXPECT_EQ(readfile(lib), before);
+  lockclose(l);
+  EXPECT_EQ(run("import 5 '" + file + "' --levels '" + lib + "'").status, 0);
+  EXPECT_NE(readfile(lib), before);
+}
+
 TEST(GroxtoolVerbs, ListAndShow) {
   const std::string lib = copylibrary();
   const int count = levelcount(lib);
