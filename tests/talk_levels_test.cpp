@@ -146,13 +146,14 @@ TEST_F(TalkLevels, HReplaysTheStoredGameAndReturnsToTheSameLevelFrozen) {
   ASSERT_FALSE(back.empty()) << "not back at the level's start";
   g.frames(10);
   EXPECT_EQ(fielddiff(g.grab(), frozen), "") << "frozen";
-  // h again, and this time the replay runs to its end and comes back by itself
+  // h again, and this time the replay runs to its end and comes back by itself: the wait is
+  // counted in the game's frames, and the 511 ticks of the stored game take 16.4 s of them
   g.key(ksh);
   ASSERT_FALSE(waitband(g, player, bottomy, true, 3000).empty());
   EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
                  return !tallyshown(rgb) && fielddiff(rgb, frozen).empty() &&
                         !bandchanged(rgb, player, bottomy);
-               }, 10000).empty())
+               }, 25000).empty())
       << "the end of the replay did not return";
   g.frames(10);
   EXPECT_EQ(fielddiff(g.grab(), frozen), "");
