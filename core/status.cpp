@@ -44,11 +44,11 @@ void drawprompt(const char* work) {
   copyup();
 }
 
-// The character of the first text-entry key that went down in this scan, or -1.
-int keychar() {
+// The character a text-entry key gives, or -1 for a key that is not one.
+int keychar(unsigned keysym) {
   for (const keypair& k : keylist) {
     if (k.keysym == 0xFF) break;
-    if (checkdown(k.keysym)) return k.ch;
+    if (k.keysym == keysym) return k.ch;
   }
   return -1;
 }
@@ -167,28 +167,33 @@ void query(char* s, int maxlen, const char* prompt) {
   for (;;) {
     scaninput();
     waittick();
-    const int c = keychar();
-    if (c < 0) continue;
-    if (c == 27) {
-      blankprompt();
-      return;
+    // every key of the scan, in the order typed: a fast typist puts two in one tick
+    bool changed = false;
+    for (int i = 0; i < anydown(); i++) {
+      const int c = keychar(nthdown(i));
+      if (c < 0) continue;
+      if (c == 27) {
+        blankprompt();
+        return;
+      }
+      if (c == '\n') {
+        // zero-filled to the limit, so no byte of an older, longer text survives behind it
+        std::memset(s, 0, maxlen + 1);
+        std::memcpy(s, work + plen, len);
+        blankprompt();
+        return;
+      }
+      if (c == 8) {
+        if (len == 0) continue;
+        work[plen + --len] = 0;
+      } else {
+        if (len >= room) continue;
+        work[plen + len++] = static_cast<char>(c);
+        work[plen + len] = 0;
+      }
+      changed = true;
     }
-    if (c == '\n') {
-      // zero-filled to the limit, so no byte of an older, longer text survives behind it
-      std::memset(s, 0, maxlen + 1);
-      std::memcpy(s, work + plen, len);
-      blankprompt();
-      return;
-    }
-    if (c == 8) {
-      if (len == 0) continue;
-      work[plen + --len] = 0;
-    } else {
-      if (len >= room) continue;
-      work[plen + len++] = static_cast<char>(c);
-      work[plen + len] = 0;
-    }
-    drawprompt(work);
+    if (changed) drawprompt(work);
   }
 }
 

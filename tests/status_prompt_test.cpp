@@ -80,6 +80,26 @@ TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
   }
 }
 
+// A burst of keys, many of them within one tick as a fast typist or a tool sends them, comes
+// through whole and in the order typed.
+TEST_F(StatusPrompt, KeysTypedWithinOneTickAllCountInTheirOrder) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  ASSERT_TRUE(g.start());
+  tostill(g, ksspace);
+  tapchange(g, ksf5);
+  for (unsigned k : join({std::vector<unsigned>(6, ksbackspace), letters("zyxwvuts"), {ksbackspace},
+                          letters("ab"), {ksreturn}}))
+    xtap(k);   // sent at once, with no wait between the keys
+  xsettle();
+  const std::string path = g.home + "/.groxer/player.nam";
+  EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
+                 return inkspan(rgb, 468).first == -1 && readfile(path) == padded("zyxwvutab");
+               }).empty())
+      << "player.nam holds \"" << readfile(path).c_str() << "\"";
+  EXPECT_EQ(g.quit(), 0);
+}
+
 TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLines) {
   gamerun g;
   g.home = makehome({walklevel()});

@@ -225,6 +225,8 @@ int anydown() { return numdown; }
 
 unsigned firstdown() { return downcodes[0]; }
 
+unsigned nthdown(int i) { return i >= 0 && i < numdown ? downcodes[size_t(i)] : 0u; }
+
 int getmousex() { return mxpos; }
 
 int getmousey() { return mypos; }

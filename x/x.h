@@ -135,6 +135,7 @@ int checkbutton(int b);                // button b (1..5) held: its bit, else 0
 int checkbuttondown(int b);            // button b went down in the latest scan
 int anydown();                         // key-down events of the latest scan
 unsigned firstdown();                  // the first of them (of an earlier scan when none)
+unsigned nthdown(int i);               // the i-th of them in the order they came, 0 if none
 // pointer from the latest motion event in frame pixels (the window's, less the offset and
 // divided by the zoom), not clamped
 int getmousex();
