@@ -144,6 +144,8 @@ void recoverbackup() {
     printf("Restored %s from %s\n", resourcename.data(), bak.data());
 }
 
+bool rcblank(char c) { return c == ' ' || c == '\t'; }
+
 void parserc(const char* text) {
   enum { linestart, comment, inkey, invalue } st = linestart;
   std::array<char, maxkey + 1> key{};
@@ -186,8 +188,13 @@ void parserc(const char* text) {
         break;
       case invalue:
         if (c == '\n') {
+          // blanks a hand edit left around a value are no part of it; an empty value
+          // changes nothing, so a picture name never becomes ""
+          while (vl > 0 && rcblank(value[size_t(vl - 1)])) --vl;
           value[size_t(vl)] = 0;
-          if (found) found->set(value.data(), found->dst);
+          int from = 0;
+          while (from < vl && rcblank(value[size_t(from)])) ++from;
+          if (found && from < vl) found->set(value.data() + from, found->dst);
           st = linestart;
         } else if (vl < maxvalue) {
           value[size_t(vl++)] = c;
