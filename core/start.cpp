@@ -67,8 +67,11 @@ const char* readoptions(int argc, char** argv, startoptions& o) {
       value = argv[++i];
     } else if (!strncmp(a, "--zoom=", 7)) {
       value = a + 7;
-    } else if (!strncmp(a, "--", 2)) {
-      return "unknown option (see groxer --help)";
+    } else if (a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
+      // a dash and a digit is a level number (the negative ones are built-in levels)
+      static char unknown[80];
+      snprintf(unknown, sizeof unknown, "unknown option %.40s (see groxer --help)", a);
+      return unknown;
     } else {
       if (!o.level) o.level = a;  // the first word that is no option; a later one is ignored
       continue;

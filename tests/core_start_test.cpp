@@ -52,6 +52,8 @@ TEST(startlevel, zoomandfullscreenoptions) {
       {{"groxer", "--zoom="}, false, 0, 0, 0},
       {{"groxer", "--zoom"}, false, 0, 0, 0},
       {{"groxer", "--full"}, false, 0, 0, 0},
+      {{"groxer", "-z"}, false, 0, 0, 0},
+      {{"groxer", "3", "-"}, false, 0, 0, 0},
   };
   for (auto& r : rows) {
     std::vector<char*> argv;
@@ -67,6 +69,14 @@ TEST(startlevel, zoomandfullscreenoptions) {
     EXPECT_EQ(o.zoom, r.zoom) << line;
     EXPECT_EQ(o.fullscreen, r.full) << line;
     EXPECT_EQ(startlevel(argc, argv.data()), r.level) << line;
+  }
+  // an unknown option is named in the message
+  for (const char* a : {"--bogus", "-z"}) {
+    std::array<char*, 3> argv = {const_cast<char*>("groxer"), const_cast<char*>(a), nullptr};
+    startoptions o;
+    const char* msg = readoptions(2, argv.data(), o);
+    ASSERT_NE(msg, nullptr) << a;
+    EXPECT_EQ(std::string(msg), "unknown option " + std::string(a) + " (see groxer --help)");
   }
   // a bad option ends the program at once with status 2 and says why
   const std::string home = maketempdir();

@@ -349,6 +349,33 @@ TEST(GroxtoolVerbs, ImportWaitsForTheLockThenGivesUp) {
   EXPECT_NE(readfile(lib), before);
 }
 
+// figure draws a square of the asked size, and refuses a size or scale it cannot honour,
+// a value that is no number among them, rather than fall back to 24 pixels.
+TEST(GroxtoolVerbs, FigureSizesAndRefusals) {
+  const std::string out = maketempdir() + "/figure.png";
+  struct row {
+    const char* options;
+    int status, side;
+  } rows[] = {{"", 0, 24},           {"--scale 2", 0, 48},   {"--size 64", 0, 64},
+              {"--size 8", 0, 8},    {"--size 0", 2, 0},     {"--size abc", 2, 0},
+              {"--scale 0", 2, 0},   {"--scale x2", 2, 0},   {"--size 5", 2, 0},
+              {"--size 9999", 2, 0}, {"--scale 17", 2, 0}};
+  for (const row& r : rows) {
+    std::remove(out.c_str());
+    const result f = run("figure 1 0 '" + out + "' " + r.options);
+    EXPECT_EQ(f.status, r.status) << r.options << ": " << f.err;
+    if (r.status != 0) {
+      EXPECT_NE(f.err.find("usage: groxtool figure"), std::string::npos) << r.options;
+      continue;
+    }
+    // the picture's width and height, as the PNG header holds them after its signature
+    std::string ihdr = "IHDR";
+    add32(ihdr, uint32_t(r.side));
+    add32(ihdr, uint32_t(r.side));
+    EXPECT_EQ(readfile(out).substr(12, 12), ihdr) << r.options;
+  }
+}
+
 TEST(GroxtoolVerbs, ListAndShow) {
   const std::string lib = copylibrary();
   const int count = levelcount(lib);

@@ -21,7 +21,7 @@ const verb verbs[] = {
     {"render", "--sheet OUT.png [--levels FILE] [--pictures FILE]", renderverb},
     {"replay", "LEVEL [--levels FILE] [--trace]", replayverb},
     {"compile", "OUT.gxl LEVEL.txt...", compileverb},
-    {"figure", "SET FIGURE OUT.png [--scale K] [--pictures FILE]", figureverb},
+    {"figure", "SET FIGURE OUT.png [--scale K] [--size N] [--pictures FILE]", figureverb},
     {"stats", "[--levels FILE]", statsverb},
 };
 

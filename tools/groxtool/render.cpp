@@ -219,14 +219,25 @@ int renderverb(int argc, char** argv) {
   return 0;
 }
 
+namespace {
+
+// an option's whole number of at least 1, else -1
+int given(const char* text) {
+  const int n = parselevel(text);
+  return n > 0 ? n : -1;
+}
+
+}  // namespace
+
 int figureverb(int argc, char** argv) {
   const char* pictures = nullptr;
   int scale = 0, size = 0;
   std::vector<const char*> words;
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc) pictures = argv[++i];
-    else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) scale = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = std::atoi(argv[++i]);
+    // a value that is no whole number, or 0, fails the range check below rather than read as unset
+    else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) scale = given(argv[++i]);
+    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = given(argv[++i]);
     else words.push_back(argv[i]);
   }
   // a square picture of a given size: the largest whole zoom that fits, centred (below 24
