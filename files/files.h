@@ -59,6 +59,9 @@ constexpr int maxresources = 512;
 // cannot be opened; -2 it is shorter than its head; -3 not a resource file (bad magic or
 // more than 512 entries).
 int getresource(int n, uint8_t* dst, int max);
+// Whether the whole resource file reads: 0, or -1 to -4 as getresource and putresources, -7
+// its directory does not fit its data (a file cut short or damaged). Reads only.
+int checkresources();
 // Replaces resource n with len bytes (0 deletes it): putresources with one change.
 int putresource(int n, const uint8_t* data, int len);
 // One change of a resource file: resource n gets len bytes of data (len 0 deletes it).

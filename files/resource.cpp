@@ -154,6 +154,16 @@ int getresource(int n, uint8_t* dst, int max) {
   return result;
 }
 
+int checkresources() {
+  const int fd = openregular(resourcename.data());
+  if (fd < 0) return -1;
+  uint32_t n = 0;
+  uint64_t size = 0;
+  const int fault = loaddirectory(fd, &n, &size);
+  close(fd);
+  return fault;
+}
+
 int putresource(int r, const uint8_t* data, int len) {
   const resedit one = {r, data, len};
   return putresources(&one, 1);

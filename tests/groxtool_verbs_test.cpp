@@ -376,6 +376,25 @@ TEST(GroxtoolVerbs, FigureSizesAndRefusals) {
   }
 }
 
+// A library cut short still shows what can be read of it, but the verbs that read it whole
+// say that it is damaged and end with status 3, where they used to end as if it were whole.
+TEST(GroxtoolVerbs, ReadingVerbsSayTheLibraryIsDamaged) {
+  const std::string cut = maketempdir() + "/levels.gxl";
+  ASSERT_TRUE(writefile(cut, readfile(library).substr(0, 5000), 0600));
+  for (const char* verb : {"list", "verify", "stats"}) {
+    const result r = run(std::string(verb) + " --levels '" + cut + "'");
+    EXPECT_EQ(r.status, 3) << verb;
+    EXPECT_EQ(r.err, "groxtool " + std::string(verb) + ": " + cut +
+                         ": the library is damaged: its directory does not fit its data, so the "
+                         "levels past the damage cannot be read. To recover, move it away: the "
+                         "game's next start sets up a fresh copy of the system library\n")
+        << verb;
+  }
+  EXPECT_NE(run("list --levels '" + cut + "'").out.find("\n0001   yes"), std::string::npos)
+      << "the levels that can be read are listed";
+  EXPECT_EQ(readfile(cut).size(), 5000u) << "reading never writes";
+}
+
 TEST(GroxtoolVerbs, ListAndShow) {
   const std::string lib = copylibrary();
   const int count = levelcount(lib);

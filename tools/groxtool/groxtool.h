@@ -22,6 +22,9 @@ int useresourcefile(const char* path);
 // for level 0, the built-in one without any file; 0 with a message on standard error, naming
 // the verb, when the file cannot be read or holds no level n.
 int uselevel(const char* verbname, const char* path, int n);
+// After a verb has read what it could: 0 when the resource file is whole, else exitfail with a
+// message on standard error, naming the verb, that says it is damaged or cut short.
+int reportdamage(const char* verbname);
 
 int replayverb(int argc, char** argv);
 int listverb(int argc, char** argv);

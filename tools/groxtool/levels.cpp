@@ -131,7 +131,7 @@ int listverb(int argc, char** argv) {
       std::printf("%04d   yes     %10d  %10s  %s\n", n, best, difficulty.c_str(), printable(holder).c_str());
   }
   if (!count) std::printf("%s holds no levels\n", resourcename.data());
-  return 0;
+  return reportdamage("list");
 }
 
 int showverb(int argc, char** argv) {
@@ -259,6 +259,7 @@ int verifyverb(int argc, char** argv) {
     }
   }
   std::printf("%d of %d movies win their level\n", movies - bad, movies);
+  if (const int damaged = reportdamage("verify")) return damaged;
   return bad ? 1 : 0;
 }
 

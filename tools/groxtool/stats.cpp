@@ -35,5 +35,6 @@ int statsverb(int argc, char** argv) {
   const auto breaks = librarybreaks(r);
   for (const std::string& b : breaks) std::printf("breaks: %s\n", b.c_str());
   if (breaks.empty()) std::printf("the library keeps every rule\n");
+  if (const int damaged = reportdamage("stats")) return damaged;
   return breaks.empty() ? 0 : 1;
 }
