@@ -60,6 +60,22 @@ void flagwake(int n) {
   syscall(SYS_futex, flagword(), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
 }
 
+// Alt-X with editor work unsaved asks once: a second Alt-X within three seconds quits
+constexpr int quitwarnframes = 96;
+constexpr const char* quitwarntext = "UNSAVED WORK - ALT-X AGAIN QUITS";
+constexpr const char* quitwarnedit = "unsaved work - alt-x again quits";   // the editor's style
+constexpr const char* quitwarnanim = "ALT-X AGAIN";   // the 12 places of the graphics editor's line
+int quitwarning = 0;   // frames the question still stands
+
+bool unsavedwork() { return eunsaved || unsavedsets(); }
+
+// the question on the line of the activity on screen
+void warnquit() {
+  if (mode == mode4) centermsg(quitwarnedit);
+  else if (mode == mode2) animsay(quitwarnanim);
+  else notebottom(quitwarntext, quitwarnframes);
+}
+
 // the status band copies reach past the right edge on purpose; copies clip them
 constexpr int textbandx = 32, textbandw = 864, textbandh = 12;
 constexpr int toptexty = 24, bottomtexty = 444;
@@ -83,6 +99,7 @@ void corereset() {
   framecount.store(0);
   firsttickns.store(0);
   lasttickns.store(0);
+  quitwarning = 0;
   statusreset();
   flowreset();
   menureset();
@@ -163,12 +180,17 @@ int iterate() {
   waittick();
   randcount2++;
   framecount.fetch_add(1, std::memory_order_relaxed);
+  if (quitwarning > 0) quitwarning--;
 
   int paused = 0;
   for (;;) {
     itimerflag.store(0);
     scaninput();
-    if (checkpressed(ksaltl) && checkdown(ksx)) return 1;
+    if (checkpressed(ksaltl) && checkdown(ksx)) {
+      if (quitwarning > 0 || !unsavedwork()) return 1;
+      quitwarning = quitwarnframes;
+      warnquit();
+    }
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
     if (checkdown(kspause) && playing) {
       paused = !paused;

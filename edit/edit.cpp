@@ -13,6 +13,7 @@
 grid editlevel;
 int edittype;
 uint8_t emodified;
+uint8_t eunsaved;
 std::array<char, 80> ewant;
 uint8_t emark;
 int etime;
@@ -59,6 +60,7 @@ void paintcell(uint8_t value) {
   const int i = gridw * row + col;
   if (levelbuff[i] == value) return;
   levelbuff[i] = value;
+  eunsaved = 1;
   for (const int k : {i, i + 1, i + gridw, i + gridw + 1}) {
     fix(&levelbuff[k]);
     emarkcell(k);
@@ -78,6 +80,7 @@ void editinit() {
   filllevel(editlevel, cempty);
   edittype = 1;
   emodified = 0;
+  eunsaved = 0;
   ewant.fill(0);
   emark = 0;
   etime = 0;
@@ -210,6 +213,7 @@ void editprocess() {
     filllevel(levelbuff, static_cast<uint8_t>(edittype));
     erepaint = 2;
     emodified = 1;   // a fill is a change: loading over it asks first
+    eunsaved = 1;
   }
   if (erepaint != 0) {
     erepaint--;
@@ -237,6 +241,7 @@ int eload() {
     return 0;
   }
   emodified = 0;
+  eunsaved = 0;
   erepaint = 2;
   return 1;
 }
@@ -265,6 +270,7 @@ const char* ewrite(int alt) {
       msg = "could not write level";
     else
       msg = "level saved";
+    if (fault == 0) eunsaved = 0;
   }
   centermsg(msg);
   return msg;

@@ -18,6 +18,7 @@ constexpr int emsgframes = 120;     // frames a message stays before the info li
 
 extern grid editlevel;       // the level being edited, kept between visits and during test play
 extern int edittype;         // selected cell code / palette slot, 0..11
+extern uint8_t eunsaved;     // the level was changed since it was last loaded or written
 extern uint8_t emodified;    // a stroke or a fill changed the level; cleared only by a successful load
 extern std::array<char, 80> ewant;   // what the top line is to show: 72 characters and a zero
 extern uint8_t emark;        // ewant holds a new message for the next editprocess

@@ -26,6 +26,24 @@
 #endif
 
 std::array<gfxset, 4> gfxsets{};
+namespace {
+std::array<uint32_t, 4> gfxsaved{};   // each set's sum when it was last loaded or saved
+
+uint32_t gfxsum(const gfxset& g) {
+  return g.pixels ? crc32of(g.pixels, picsize, crc32of(g.pal.data(), g.pal.size())) : 0;
+}
+}  // namespace
+
+void markgfxsaved(int set) {
+  if (set >= 0 && set < int(gfxsets.size())) gfxsaved[size_t(set)] = gfxsum(gfxsets[size_t(set)]);
+}
+
+int unsavedsets() {
+  int bits = 0;
+  for (size_t i = 0; i < gfxsets.size(); i++)
+    if (gfxsum(gfxsets[i]) != gfxsaved[i]) bits |= 1 << i;
+  return bits;
+}
 
 pathname libname{}, localname{}, localdirname{}, rcname{}, resourcename{};
 namespace {
@@ -406,6 +424,7 @@ const char* getgfx(int set) {
   if (!g.pixels) return "Could not allocate memory for gfx set.\n";
   std::memcpy(g.pixels, picloc, picsize);
   std::memcpy(g.pal.data(), colormap.data(), g.pal.size());
+  markgfxsaved(set);
   return nullptr;
 }
 
@@ -436,4 +455,5 @@ void filesreset() {
     g.pal.fill(0);
     g.slots.fill(0);
   }
+  for (int i = 0; i < int(gfxsets.size()); i++) markgfxsaved(i);
 }

@@ -4,6 +4,7 @@
 #define GROX_FILES_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
 
@@ -17,6 +18,9 @@ struct gfxset {
   uint8_t* pixels;                  // 320x200 indices, allocated once
 };
 extern std::array<gfxset, 4> gfxsets;   // 0 background, 1 hero, 2 enemy, 3 hidden enemy
+// The bit of each set whose pixels or palette differ from what was last loaded into it or
+// saved from it (the graphics editor's work that a quit would lose); 0 when none does.
+int unsavedsets();
 
 // ---- IFF ILBM -------------------------------------------------------------------
 
@@ -207,6 +211,8 @@ struct levelname {
   std::array<char, 161> hint{};    // at most 160
 };
 uint32_t levelsum(const uint8_t* rec180);   // CRC-32 of a level record
+// CRC-32 of n bytes, going on from the CRC of the bytes before them (0: none before)
+uint32_t crc32of(const uint8_t* data, size_t n, uint32_t before = 0);
 // The name file's path beside a resource file's path, into 256 bytes; 0 when it does not fit.
 int namesbeside(char* dst, const char* resourcepath);
 // Fills e; tabs, line ends and other control bytes of name and hint become spaces.

@@ -113,15 +113,17 @@ int namesbeside(char* dst, const char* path) {
   return 1;
 }
 
-uint32_t levelsum(const uint8_t* rec) {
-  // CRC-32 (the reflected polynomial of zip and PNG), bit by bit: 180 bytes at a level's start
-  uint32_t crc = 0xFFFFFFFFu;
-  for (int i = 0; i < recbytes; i++) {
-    crc ^= rec[i];
+uint32_t crc32of(const uint8_t* data, size_t n, uint32_t before) {
+  // CRC-32 (the reflected polynomial of zip and PNG), bit by bit: it runs on saves and quits only
+  uint32_t crc = ~before;
+  for (size_t i = 0; i < n; i++) {
+    crc ^= data[i];
     for (int k = 0; k < 8; k++) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
   }
   return ~crc;
 }
+
+uint32_t levelsum(const uint8_t* rec) { return crc32of(rec, recbytes); }
 
 int formatlevelname(const levelname& e, char* dst, int size) {
   const int n = std::snprintf(dst, static_cast<size_t>(size), "%d\t%08x\t%s\t%s\n", e.level,

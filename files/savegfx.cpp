@@ -1,6 +1,7 @@
 // Saving the picture set being edited into the local directory.
 #include "anim/anim.h"
 #include "files/files.h"
+#include "files/fileslocal.h"
 
 #include <cstring>
 
@@ -17,5 +18,7 @@ int savegfx() {
   pathname p;
   if (!g.pixels || !joinpath(p.data(), localname.data(), localdirname.data(), gfxnames[size_t(workingon)]))
     return 1;
-  return writeiff(p.data(), picw, pich, picline, g.pal.data());
+  const int fault = writeiff(p.data(), picw, pich, picline, g.pal.data());
+  if (fault == 0) markgfxsaved(workingon);
+  return fault;
 }

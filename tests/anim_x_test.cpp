@@ -174,6 +174,18 @@ class animx : public ::testing::Test {
   }
   void shifted(unsigned ks) { chord(ksshiftl, ks); }
 
+  // The editor's message line shows text (its glyphs, then blanks to its end).
+  bool says(const std::string& text) {
+    fontinit();
+    return waitfor([&](const std::vector<uint8_t>& s) {
+      for (int i = 0; i < saylen; ++i) {
+        const int ch = i < int(text.size()) ? text[size_t(i)] : ' ';
+        if (rgbat(s, sayx + 8 * i + 3, sayy + 5) != col(glyphcolour(fmap[size_t(ch)]))) return false;
+      }
+      return true;
+    });
+  }
+
   std::string savedpath(int set) { return g.home + "/.groxer/" + picnames[set]; }
 
   // Shift-S, then the picture it wrote, read back with our reader.
@@ -410,16 +422,6 @@ TEST_F(animx, savedpicturereadsbackandreloads) {
 
 // Shift-S says what it came to, between the title and the coordinates, for a while.
 TEST_F(animx, savesayssavedorfailed) {
-  fontinit();
-  auto says = [&](const std::string& text) {
-    return waitfor([&](const std::vector<uint8_t>& s) {
-      for (int i = 0; i < saylen; ++i) {
-        const int ch = i < int(text.size()) ? text[size_t(i)] : ' ';
-        if (rgbat(s, sayx + 8 * i + 3, sayy + 5) != col(glyphcolour(fmap[size_t(ch)]))) return false;
-      }
-      return true;
-    });
-  };
   save();
   EXPECT_TRUE(says("SAVED"));
   g.frames(saytime + 10);
@@ -430,6 +432,17 @@ TEST_F(animx, savesayssavedorfailed) {
   shifted(kss);
   EXPECT_TRUE(says("SAVE FAILED"));
   for (const std::string& n : listdir(g.home + "/.groxer")) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+}
+
+// A figure changed and not saved makes Alt-X ask on the editor's line; saved, Alt-X quits.
+TEST_F(animx, altxaskswhileapictureisunsaved) {
+  viewpress(1, 2, 3);
+  chord(ksaltl, ksx);
+  ASSERT_TRUE(g.running()) << "quit with the picture unsaved";
+  EXPECT_TRUE(says("ALT-X AGAIN"));
+  save();
+  chord(ksaltl, ksx);
+  EXPECT_EQ(g.wait(), 0) << "saved, and Alt-X did not quit";
 }
 
 TEST_F(animx, setswitchkeepsthefigure) {

@@ -194,7 +194,13 @@ TEST(game, startswindowandquitswithaltx) {
   g.keyup(ksaltr);
   g.frames(4);
   EXPECT_TRUE(g.running());
-  EXPECT_EQ(g.quit(), 0) << g.out() << g.err();
+  // with no editor work unsaved, one Alt-X quits
+  g.keydown(ksaltl);
+  g.frames(1);
+  g.key(ksx);
+  g.frames(1);
+  g.keyup(ksaltl);
+  EXPECT_EQ(g.wait(), 0) << g.out() << g.err();
 }
 
 TEST(game, pausefreezesthedemo) {

@@ -445,6 +445,41 @@ TEST_F(editx, quicktapspaintlikeslowclicks) {
   EXPECT_EQ(held(), want);
 }
 
+// Alt-X with the level changed and not written asks first, on the editor's top line; a second
+// Alt-X while the question stands quits. Once written, one Alt-X quits at once.
+TEST_F(editx, altxaskswhiletheleveliswrittennowhere) {
+  auto altx = [&] {   // one Alt-X, as quit gives it, without the second
+    g.keydown(ksaltl);
+    g.frames(1);
+    g.key(ksx);
+    g.frames(4);
+    g.keyup(ksaltl);
+    g.frames(2);
+  };
+  slot('9');
+  stroke(1, {{14, 3}});
+  altx();
+  ASSERT_TRUE(g.running()) << "quit with the level unsaved";
+  EXPECT_TRUE(showsline(msgline("unsaved work - alt-x again quits")));
+  g.frames(110);   // the question lapses after three seconds: asked again
+  altx();
+  EXPECT_TRUE(g.running());
+  altx();
+  EXPECT_EQ(g.wait(), 0) << "the second Alt-X did not quit";
+}
+
+TEST_F(editx, altxquitsatoncewhenthelevelwaswritten) {
+  slot('9');
+  stroke(1, {{14, 3}});
+  held();   // written as level 40
+  g.keydown(ksaltl);
+  g.frames(1);
+  g.key(ksx);
+  g.frames(1);
+  g.keyup(ksaltl);
+  EXPECT_EQ(g.wait(), 0);
+}
+
 TEST_F(editx, highestheldslotwins) {
   slot('9');
   stroke(1, {{14, 3}});

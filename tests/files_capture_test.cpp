@@ -177,14 +177,21 @@ TEST_F(capture, morethan256colours) {
   EXPECT_EQ(decodepng(dir + "/CAP000.png", winw, winh), frame);
 }
 
-TEST(savegfx, writesthelocalcopy) {
+// A fresh home with an empty .groxer and a library directory beside it, the files module
+// pointed at both; "" when they cannot be made.
+std::string freshhome() {
   filesreset();
   const std::string home = maketempdir();
   snprintf(localname.data(), localname.size(), "%s", home.c_str());
   snprintf(localdirname.data(), localdirname.size(), ".groxer");
   snprintf(libname.data(), libname.size(), "%s/lib", home.c_str());
-  ASSERT_EQ(mkdir((home + "/.groxer").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((home + "/lib").c_str(), 0700), 0);
+  if (mkdir((home + "/.groxer").c_str(), 0700) != 0 || mkdir((home + "/lib").c_str(), 0700) != 0) return "";
+  return home;
+}
+
+TEST(savegfx, writesthelocalcopy) {
+  const std::string home = freshhome();
+  ASSERT_FALSE(home.empty());
   writefile(home + "/lib/hero.lbm", "library copy");
   snprintf(gfxname1.data(), 256, "hero.lbm");
   std::vector<uint8_t> pixels(picsize);
@@ -199,6 +206,39 @@ TEST(savegfx, writesthelocalcopy) {
   EXPECT_EQ(readfile(home + "/lib/hero.lbm"), "library copy");
   EXPECT_EQ(filemode(home + "/.groxer/hero.lbm"), 0600);
   gfxsets[1].pixels = nullptr;
+}
+
+// A set counts as unsaved while its pixels or palette differ from what was last loaded into it
+// or saved from it; a failed save leaves it unsaved. Only that set's bit is set.
+TEST(savegfx, unsavedsetsfollowloadsandsaves) {
+  const std::string home = freshhome();
+  ASSERT_FALSE(home.empty());
+  std::vector<uint8_t> pixels(picsize, 7);
+  gfxsets[2].pixels = pixels.data();
+  gfxsets[2].pal.fill(9);
+  workingon = 2;
+  snprintf(gfxname2.data(), 256, "enemy.lbm");
+  ASSERT_EQ(savegfx(), 0);
+  EXPECT_EQ(unsavedsets(), 0);
+  pixels[1000] = 8;
+  EXPECT_EQ(unsavedsets(), 1 << 2);
+  pixels[1000] = 7;   // drawn back as it was: nothing to lose
+  EXPECT_EQ(unsavedsets(), 0);
+  gfxsets[2].pal[5] = 1;
+  EXPECT_EQ(unsavedsets(), 1 << 2);
+  ASSERT_EQ(mkdir((home + "/.groxer/lost.lbm").c_str(), 0700), 0);   // a save that cannot land
+  snprintf(gfxname2.data(), 256, "lost.lbm");
+  EXPECT_NE(savegfx(), 0);
+  EXPECT_EQ(unsavedsets(), 1 << 2);
+  snprintf(gfxname2.data(), 256, "enemy.lbm");
+  ASSERT_EQ(savegfx(), 0);
+  EXPECT_EQ(unsavedsets(), 0);
+  pixels[0] = 3;
+  ASSERT_EQ(getgfx(2), nullptr);   // loading the saved file again takes the edit back
+  EXPECT_EQ(pixels[0], 7);
+  EXPECT_EQ(unsavedsets(), 0);
+  gfxsets[2].pixels = nullptr;
+  filesreset();
 }
 
 }  // namespace

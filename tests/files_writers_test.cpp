@@ -593,7 +593,8 @@ TEST_F(writers, interruptedcompileleavesnothing) {
 // ---- damaged libraries ---------------------------------------------------------------------
 
 // The shipped library with only its entry count raised to 512 is refused for writing with a
-// message that says so and how to recover; reading it goes on as before.
+// message that says so and how to recover; reading it goes on as before, and a verb that reads
+// it whole says at its end that it is damaged.
 TEST_F(writers, damagedlibraryrefused) {
   const std::string lib = copyof(library, dir);
   std::string bad = readfile(lib);
@@ -611,7 +612,9 @@ TEST_F(writers, damagedlibraryrefused) {
   EXPECT_TRUE(readfile(lib) == bad);
   EXPECT_EQ(listdir(dir), std::vector<std::string>{"levels.gxl"});
   const shellresult l = groxtool("list --levels '" + lib + "'");
-  EXPECT_EQ(l.status, 0) << l.err;
+  EXPECT_NE(l.out.find("\n0001   yes"), std::string::npos) << l.out;
+  EXPECT_NE(l.err.find("damaged"), std::string::npos) << l.err;
+  EXPECT_EQ(l.status, 3) << l.err;
 }
 
 // ---- links stay links ----------------------------------------------------------------------

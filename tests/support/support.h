@@ -185,7 +185,8 @@ struct gamerun {
   void frames(int n);
   std::vector<uint8_t> grab();         // window contents, see xgrab
 
-  // Alt-X as a user types it (Alt held over a frame), then wait: exit status, or -1 (killed)
+  // Alt-X as a user types it (Alt held over a frame), again when the game asks because of
+  // unsaved editor work, then wait: exit status, or -1 (killed)
   int quit(int ms = 5000);
   int wait(int ms = 5000);             // waits for the end; exit status or -1 on timeout
   void kill();                         // SIGKILL and reap

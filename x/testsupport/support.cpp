@@ -547,6 +547,11 @@ int gamerun::quit(int ms) {
   frames(1);
   key(ksx);
   frames(1);
+  // with editor work unsaved the first Alt-X only asks; the second, as a user gives it, quits
+  if (running()) {
+    key(ksx);
+    frames(1);
+  }
   keyup(ksaltl);
   return wait(ms);
 }
