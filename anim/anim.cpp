@@ -19,6 +19,7 @@ int trapdown = 0;
 int animdown = 0;
 int animdownx = 0, animdowny = 0;
 int dbx = 0, dby = 0;
+int animlastx = -1, animlasty = -1;
 int oldbuttons = 0;
 int lastwhere = 0;
 int coordx = -1, coordy = -1;
@@ -65,6 +66,7 @@ void animinit() {
   tsquare2.fill(0);
   tainted = trapdown = animdown = 0;
   animdownx = animdowny = dbx = dby = 0;
+  animlastx = animlasty = -1;
   oldbuttons = lastwhere = 0;
   coordx = coordy = -1;
   animsaytime = 0;

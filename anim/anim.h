@@ -29,6 +29,7 @@ extern int trapdown;         // colour pick armed: 0 none, 1 foreground, 2 backg
 extern int animdown;         // screen area (findcurs) where the latest press began
 extern int animdownx, animdowny;   // cursor at that press
 extern int dbx, dby;         // view pixel at that press
+extern int animlastx, animlasty;   // view pixel the freehand stroke reached last frame; -1 none
 extern int oldbuttons;       // mbuttons of the previous frame
 extern int lastwhere;        // area under the cursor in the previous frame
 extern int coordx, coordy;   // numbers last shown in the coordinate display, -1 none
@@ -57,6 +58,19 @@ void putsquare(int n, const uint8_t* buf);   // buf into figure n of set working
 void copysquare(uint8_t* dst, const uint8_t* src);
 // Stamps the current brush (cbrush) at (x, y); bit 1 of bits paints animbcolor.
 void paintbrush(uint8_t* buf, int x, int y, int bits);
+// The points of the integer (Bresenham) line from (x0, y0) to (x1, y1), both ends included:
+// linestart gives the first point in (x, y), each linestep moves to the next and answers 0 once
+// the end was reached. Walks figure pixels here and cells in the level editor; no state outside.
+struct linewalk {
+  int x, y;              // the point reached
+  int sx, sy;            // steps of x and y: -1, 0 or +1
+  int xmajor;            // x is the longer axis
+  int major, minor;      // lengths along the longer and the shorter axis
+  int left;              // steps still to go
+  int d;                 // decision: the shorter axis steps when it is 0 or more
+};
+linewalk linestart(int x0, int y0, int x1, int y1);
+int linestep(linewalk& w);
 // Bresenham line with the brush stamped at every point, both ends included.
 void animline(uint8_t* buf, int x0, int y0, int x1, int y1, int bits);
 void animrect(uint8_t* buf, int x0, int y0, int x1, int y1, int bits);   // filled box
@@ -87,6 +101,8 @@ void mode2();
 // Per frame from iterate, before editprocess; returns at once unless mode is mode2. Reads
 // curx, cury, mbuttons, mbuttons2 and the keys; edits asquare and writes every change back
 // into gfxsets[workingon] in the same frame; sets needwhole when the window must be copied.
+// The freehand tool stamps the line from the stroke's view pixel of the previous frame
+// (animlastx, animlasty) to the cursor's.
 void animprocess();
 
 // The whole editor screen; loads the set's palette first (palette), so after a palette

@@ -152,6 +152,19 @@ void slider() {
   paintanim();   // the new colour shows everywhere at once
 }
 
+// Freehand: the brush goes on every point from the previous frame's point of the stroke to
+// (vx, vy), so a fast drag leaves no gaps; a stroke's first frame, or a still cursor, stamps once.
+void drawstroke(int vx, int vy) {
+  if (animlastx < 0 || (animlastx == vx && animlasty == vy)) {
+    paintbrush(asquare.data(), vx, vy, mbuttons);
+  } else {
+    linewalk w = linestart(animlastx, animlasty, vx, vy);
+    while (linestep(w)) paintbrush(asquare.data(), w.x, w.y, mbuttons);   // its first was stamped then
+  }
+  animlastx = vx;
+  animlasty = vy;
+}
+
 void drawinview(int vx, int vy) {
   switch (animmode) {
     case 1:   // rubber band from the press
@@ -170,7 +183,7 @@ void drawinview(int vx, int vy) {
       tainted = 1;
       break;
     case 6:
-      paintbrush(asquare.data(), vx, vy, mbuttons);
+      drawstroke(vx, vy);
       tainted = 1;
       break;
     default:
@@ -293,7 +306,11 @@ void animprocess() {
 
   if (animdown == areasliders && mbuttons) slider();
 
-  if (animdown == areaview && mbuttons && where == areaview) drawinview(vx, vy);
+  if (mbuttons2 & (button1 | button3)) animlastx = animlasty = -1;   // a press starts afresh
+  const bool drawing = animdown == areaview && mbuttons && where == areaview;
+  if (drawing) drawinview(vx, vy);
+  // a freehand stroke that left the view, ended or changed tool joins nothing on its return
+  if (!drawing || animmode != 6) animlastx = animlasty = -1;
 
   if ((where == areaview || lastwhere == areaview) && !mbuttons && !trapdown) preview(where, vx, vy);
 

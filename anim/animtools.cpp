@@ -113,37 +113,41 @@ void paintbrush(uint8_t* buf, int x, int y, int bits) {
     }
 }
 
-void animline(uint8_t* buf, int x0, int y0, int x1, int y1, int bits) {
-  const int dx = x1 - x0, dy = y1 - y0;
-  const int ax = std::abs(dx), ay = std::abs(dy);
-  const int sx = sign(dx), sy = sign(dy);
-  int x = x0, y = y0;
-  if (ax != ay) {
-    // walk the major axis a; the minor axis b steps when d says so, a tie (d = 0) included
-    const bool xmajor = ax > ay;
-    int& a = xmajor ? x : y;
-    int& b = xmajor ? y : x;
-    const int major = xmajor ? ax : ay, minor = xmajor ? ay : ax;
-    const int sa = xmajor ? sx : sy, sb = xmajor ? sy : sx, end = xmajor ? x1 : y1;
-    int d = 2 * minor - major;
-    while (a != end) {
-      paintbrush(buf, x, y, bits);
-      a += sa;
-      if (d < 0) {
-        d += 2 * minor;
-      } else {
-        d += 2 * minor - 2 * major;
-        b += sb;
-      }
-    }
+linewalk linestart(int x0, int y0, int x1, int y1) {
+  const int ax = std::abs(x1 - x0), ay = std::abs(y1 - y0);
+  linewalk w{};
+  w.x = x0;
+  w.y = y0;
+  w.sx = sign(x1 - x0);
+  w.sy = sign(y1 - y0);
+  w.xmajor = ax > ay;   // equal lengths walk the diagonal: the minor axis steps every time
+  w.major = w.xmajor ? ax : ay;
+  w.minor = w.xmajor ? ay : ax;
+  w.left = w.major;
+  w.d = 2 * w.minor - w.major;
+  return w;
+}
+
+int linestep(linewalk& w) {
+  if (w.left == 0) return 0;
+  w.left--;
+  int& a = w.xmajor ? w.x : w.y;
+  int& b = w.xmajor ? w.y : w.x;
+  a += w.xmajor ? w.sx : w.sy;
+  // the minor axis steps when d says so, a tie (d = 0) included
+  if (w.d < 0) {
+    w.d += 2 * w.minor;
   } else {
-    while (x != x1) {
-      paintbrush(buf, x, y, bits);
-      x += sx;
-      y += sy;
-    }
+    w.d += 2 * w.minor - 2 * w.major;
+    b += w.xmajor ? w.sy : w.sx;
   }
-  paintbrush(buf, x, y, bits);
+  return 1;
+}
+
+void animline(uint8_t* buf, int x0, int y0, int x1, int y1, int bits) {
+  linewalk w = linestart(x0, y0, x1, y1);
+  do paintbrush(buf, w.x, w.y, bits);
+  while (linestep(w));
 }
 
 void animrect(uint8_t* buf, int x0, int y0, int x1, int y1, int bits) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "anim/anim.h"
 #include "core/grox.h"
 #include "files/files.h"
 #include "world/world.h"
@@ -20,6 +21,7 @@ int etime;
 uint8_t erepaint;
 int edownb;
 int edownwhere;
+int elastcell;
 // slot keys in slot order: grave, the digits 1..9 and 0, minus
 const std::array<unsigned, eslots> typemap = {0x60, 0x31, 0x32, 0x33, 0x34, 0x35,
                                               0x36, 0x37, 0x38, 0x39, 0x30, 0x2D};
@@ -52,12 +54,8 @@ void selectslot(int slot) {
   ebox1(edittype);
 }
 
-// The cell under the cursor changes to value; the cell and the three whose shadows it casts are
-// redrawn.
-void paintcell(uint8_t value) {
-  const int col = (curx - 32) / 24 + 2;
-  const int row = (cury - 60) / 24 + 1;
-  const int i = gridw * row + col;
+// Cell i changes to value; the cell and the three whose shadows it casts are redrawn.
+void paintcell(int i, uint8_t value) {
   if (levelbuff[i] == value) return;
   levelbuff[i] = value;
   eunsaved = 1;
@@ -66,6 +64,21 @@ void paintcell(uint8_t value) {
     emarkcell(k);
   }
   emodified = 1;
+}
+
+// The stroke paints the cell under the cursor and every cell on the line to it from the cell
+// of its previous frame, so a fast drag leaves no gaps; a still cursor paints its cell again.
+void paintstroke(uint8_t value) {
+  const int col = (curx - 32) / 24 + 2;
+  const int row = (cury - 60) / 24 + 1;
+  const int i = gridw * row + col;
+  if (elastcell == enocell || elastcell == i) {
+    paintcell(i, value);
+  } else {
+    linewalk w = linestart(elastcell % gridw, elastcell / gridw, col, row);
+    while (linestep(w)) paintcell(gridw * w.y + w.x, value);   // its first cell was painted then
+  }
+  elastcell = i;
 }
 
 // The level number goes up; it stops at the largest int rather than wrap.
@@ -87,6 +100,7 @@ void editinit() {
   erepaint = 0;
   edownb = 0;
   edownwhere = eareanone;
+  elastcell = enocell;
 }
 
 void filllevel(grid& g, uint8_t code) {
@@ -166,6 +180,7 @@ void toedit() {
   mode = mode4;
   etime = 0;
   erepaint = 0;
+  elastcell = enocell;   // a button held across the visit starts a new line
 }
 
 int efindcurs() {
@@ -225,10 +240,13 @@ void editprocess() {
   if (mbuttons2 != 0) {
     edownb = mbuttons2;
     edownwhere = where;
+    elastcell = enocell;
     if (where == eareapalette) selectslot((curx - palx) / palstep);
   }
   if (mbuttons != 0 && edownwhere == eareafield && where == eareafield)
-    paintcell((edownb & 1) ? static_cast<uint8_t>(edittype) : cempty);
+    paintstroke((edownb & 1) ? static_cast<uint8_t>(edittype) : cempty);
+  else
+    elastcell = enocell;   // out of the playfield, or released: the return starts afresh
   for (int i = 0; i < eslots; i++)
     if (checkpressed(typemap[i])) selectslot(i);
 }

@@ -26,6 +26,8 @@ extern int etime;            // frames until the info line comes back; 0 none
 extern uint8_t erepaint;     // frames still to repaint the whole level
 extern int edownb;           // mbuttons2 of the press that began the stroke
 extern int edownwhere;       // area in which the stroke began
+constexpr int enocell = -1;
+extern int elastcell;        // levelbuff cell the stroke painted last frame; enocell none
 extern const std::array<unsigned, eslots> typemap;   // slot keys: ` 1 2 3 4 5 6 7 8 9 0 -
 
 // Start-up (and tests), once: empty editlevel, slot 1, no message, no countdown, nothing
@@ -50,7 +52,7 @@ void emarktile(int x, int y, uint8_t code);
 void emarkcell(int i);       // the mark of levelbuff cell i, at its place on the playfield
 void emarklevel();           // every cell's mark, after the playfield was painted
 // Enters the editor from the demo or the menu (after endplay): editlevel to levelbuff, paint,
-// mode = mode4, no countdown, no repaint pending.
+// mode = mode4, no countdown, no repaint pending, no stroke to join.
 void toedit();
 // Editing handler, once per frame after editprocess: the first of Escape, space, Left,
 // KP_Subtract, Right, KP_Add, l that applies, then w while still editing.
@@ -69,7 +71,9 @@ char* einfo();
 void puteinfo();
 // Called by iterate every frame, before the handler; does something only while mode is mode4:
 // top line, Alt-F fill, repaint, strokes (mbuttons, mbuttons2, curx, cury) and slot keys.
-// Changes levelbuff, edittype, emodified and the top line; marks changed cells through fix.
+// A stroke paints the line of cells from its cell of the previous frame (elastcell) to the
+// cursor's. Changes levelbuff, edittype, emodified, elastcell and the top line; marks changed
+// cells through fix.
 void editprocess();
 // Loads level clevel into levelbuff for editing (mode4's l, KP_Add, KP_Subtract); 1 loaded:
 // emodified cleared, two repaint frames follow; 0 not: the grid, the flag and the screen stay.

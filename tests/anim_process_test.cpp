@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "anim/anim.h"
 #include "core/grox.h"
@@ -83,20 +85,87 @@ TEST_F(animproc, areasandicons) {
   }
 }
 
-TEST_F(animproc, drawstampsonlythepixelofeachframe) {
+TEST_F(animproc, drawjoinsthepixelsofsuccessiveframes) {
   const figbuf before = stored();
   frame(viewx(2), viewy(2), 1);
   frame(viewx(2), viewy(6), 1);
   frame(viewx(2), viewy(6), 0);
   EXPECT_EQ(savesquare, before);   // the undo copy is the figure before the press
   const figbuf f = stored();
-  EXPECT_EQ(f[24 * 2 + 2], 1);
-  EXPECT_EQ(f[24 * 6 + 2], 1);
-  EXPECT_EQ(countof(f, 1), 2);
+  for (int y = 2; y <= 6; ++y) EXPECT_EQ(f[24 * y + 2], 1) << y;
+  EXPECT_EQ(countof(f, 1), 5);
   EXPECT_EQ(asquare, f);
   frame(viewx(9), viewy(9), 2);   // button 3 draws the background colour
   frame(viewx(9), viewy(9), 0);
   EXPECT_EQ(stored()[24 * 9 + 9], 0);
+}
+
+// The freehand brush goes on every point of the line between the view pixels of successive
+// frames of a stroke; leaving the view, releasing or pressing again starts a new line.
+TEST_F(animproc, freehanddragstampsthelinebetweenframes) {
+  struct step {
+    int x, y, buttons;   // view pixel, or a window point outside the view when off is set
+    bool off;
+  };
+  auto at = [](int x, int y, int b = 1) { return step{x, y, b, false}; };
+  const step out{380, 100, 1, true};   // beside the view, in no area
+  using pixels = std::vector<std::pair<int, int>>;   // (x, y)
+  auto across = [](int y, int x0, int x1) {
+    pixels p;
+    for (int x = x0; x <= x1; ++x) p.emplace_back(x, y);
+    return p;
+  };
+  auto join = [](pixels a, const pixels& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct row {
+    const char* name;
+    int brush;
+    std::vector<step> steps;
+    pixels want;   // every pixel the stroke painted in colour 1
+    pixels back;   // every pixel it painted in the background colour 0
+    pixels kept;   // those of want that an undo keeps: painted before the last press
+  };
+  const std::vector<row> rows = {
+      {"fast horizontal", 1, {at(1, 4), at(20, 4)}, across(4, 1, 20), {}, {}},
+      {"fast leftwards", 1, {at(22, 9), at(3, 9)}, across(9, 3, 22), {}, {}},
+      {"diagonal", 1, {at(3, 3), at(9, 9)},
+       {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}}, {}, {}},
+      // as animline would draw it: from (0, 0) to (5, 2) the tie steps down
+      {"shallow diagonal", 1, {at(0, 0), at(5, 2)},
+       {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}, {}, {}},
+      {"over three frames", 1, {at(10, 1), at(10, 5), at(14, 5)},
+       join(pixels{{10, 1}, {10, 2}, {10, 3}, {10, 4}}, across(5, 10, 14)), {}, {}},
+      {"slow drag", 1, {at(4, 4), at(5, 4), at(5, 5), at(6, 6), at(6, 6)},
+       {{4, 4}, {5, 4}, {5, 5}, {6, 6}}, {}, {}},
+      // brush 2 covers the cursor pixel and the ones right, below and below-right of it
+      {"brush 2 diagonal", 2, {at(2, 2), at(5, 5)},
+       {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {4, 3}, {3, 4}, {4, 4}, {5, 4}, {4, 5}, {5, 5}, {6, 5}, {5, 6},
+        {6, 6}}, {}, {}},
+      {"out and back in", 1, {at(2, 3), at(8, 3), out, at(8, 12), at(8, 16)},
+       join(across(3, 2, 8), pixels{{8, 12}, {8, 13}, {8, 14}, {8, 15}, {8, 16}}), {}, {}},
+      {"a new press", 1, {at(2, 20), at(6, 20), at(6, 20, 0), at(12, 20), at(15, 20)},
+       join(across(20, 2, 6), across(20, 12, 15)), {}, across(20, 2, 6)},
+      // button 3 going down while button 1 is held begins a stroke of its own
+      {"a press while held", 1, {at(2, 14), at(6, 14), at(12, 14, 3), at(15, 14, 3)}, across(14, 2, 6),
+       across(14, 12, 15), across(14, 2, 6)},
+  };
+  for (const auto& r : rows) {
+    SetUp();
+    cbrush = r.brush;
+    const figbuf before = stored();
+    for (const step& s : r.steps) frame(s.off ? s.x : viewx(s.x), s.off ? s.y : viewy(s.y), s.buttons);
+    frame(380, 100, 0);
+    figbuf want = before;
+    for (const auto& [x, y] : r.want) want[24 * y + x] = 1;
+    for (const auto& [x, y] : r.back) want[24 * y + x] = 0;
+    EXPECT_EQ(stored(), want) << r.name;
+    click(iconx(0), icony(0));   // undo gives back the figure as the last press found it
+    figbuf undone = before;
+    for (const auto& [x, y] : r.kept) undone[24 * y + x] = 1;
+    EXPECT_EQ(stored(), undone) << r.name;
+  }
 }
 
 TEST_F(animproc, linefollowsthecursoruntilrelease) {

@@ -281,9 +281,13 @@ TEST_F(animx, drawingwritesbackandundotwice) {
   ASSERT_TRUE(waitpixel(65 + 4, 33 + 3, col(1)));
   EXPECT_EQ(rgbat(shot, viewx(1), viewy(3)), col(1));
   EXPECT_EQ(rgbat(shot, 65 + 1, 33 + 1), col(1));
-  EXPECT_EQ(rgbat(shot, 65 + 1, 33 + 2), col(figcolour(0, 0)));   // frames are not joined
+  EXPECT_EQ(rgbat(shot, 65 + 1, 33 + 2), col(1));   // the frames' points are joined
+  EXPECT_EQ(rgbat(shot, 65 + 3, 33 + 3), col(1));
+  EXPECT_EQ(rgbat(shot, 65 + 2, 33 + 2), col(figcolour(0, 0)));
   std::vector<uint8_t> drawn = orig[0];
-  for (auto [x, y] : {std::pair{1, 1}, std::pair{1, 3}, std::pair{4, 3}}) drawn[picw * y + x] = 1;
+  for (auto [x, y] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3},
+                      std::pair{3, 3}, std::pair{4, 3}})
+    drawn[picw * y + x] = 1;
   EXPECT_EQ(save().pixels, drawn);
 
   g.key(ksu);   // back to before the stroke

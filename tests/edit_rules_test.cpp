@@ -312,6 +312,89 @@ TEST_F(editrules, changedcellrepaintsitsdependents) {
   EXPECT_EQ(marks[0].y, 24 * 15 + 36);
 }
 
+// A drag faster than a cell a frame paints the whole line of cells between the frames'
+// samples; leaving the playfield, releasing or pressing again starts a new line.
+TEST_F(editrules, fastdragpaintsthelinebetweenframes) {
+  struct step {
+    int x, y, held, down;
+  };
+  auto press = [](int row, int col, int b = 1) { return step{px(col), py(row), b, b}; };
+  auto drag = [](int row, int col, int b = 1) { return step{px(col), py(row), b, 0}; };
+  auto release = [](int row, int col) { return step{px(col), py(row), 0, 0}; };
+  using cells = std::vector<std::pair<int, int>>;   // (row, column)
+  auto span = [](int row, int col0, int col1) {
+    cells c;
+    for (int col = col0; col <= col1; col++) c.emplace_back(row, col);
+    return c;
+  };
+  auto join = [](cells a, const cells& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct row {
+    const char* name;
+    uint8_t start;        // code in every playable cell before the stroke
+    std::vector<step> steps;
+    cells painted;        // the cells that became slot 4
+    cells erased;         // the cells that became empty
+  };
+  const std::vector<row> rows = {
+      {"fast horizontal", cempty, {press(5, 3), drag(5, 20)}, span(5, 3, 20), {}},
+      {"fast leftwards", cempty, {press(9, 22), drag(9, 4)}, span(9, 4, 22), {}},
+      {"fast vertical erase", cbrick, {press(2, 12, 2), drag(15, 12, 2)}, {},
+       {{2, 12}, {3, 12}, {4, 12}, {5, 12}, {6, 12}, {7, 12}, {8, 12}, {9, 12}, {10, 12}, {11, 12},
+        {12, 12}, {13, 12}, {14, 12}, {15, 12}}},
+      {"diagonal", cempty, {press(2, 2), drag(8, 8)},
+       {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}}, {}},
+      // twice as long as high: the row steps on every other column, a tie stepping
+      {"shallow diagonal", cempty, {press(2, 2), drag(8, 14)},
+       {{2, 2}, {3, 3}, {3, 4}, {4, 5}, {4, 6}, {5, 7}, {5, 8}, {6, 9}, {6, 10}, {7, 11}, {7, 12},
+        {8, 13}, {8, 14}}, {}},
+      {"steep, over three frames", cempty, {press(1, 20), drag(4, 21), drag(10, 22)},
+       {{1, 20}, {2, 20}, {3, 21}, {4, 21}, {5, 21}, {6, 21}, {7, 22}, {8, 22}, {9, 22}, {10, 22}}, {}},
+      {"slow drag", cempty, {press(4, 4), drag(4, 5), drag(5, 5), drag(5, 6), drag(5, 6)},
+       {{4, 4}, {4, 5}, {5, 5}, {5, 6}}, {}},
+      // out to the right, below, and back in lower down: nothing joins the exit to the re-entry
+      {"out and back in", cempty,
+       {press(3, 3), drag(3, 10), {620, py(3), 1, 0}, {px(10), 440, 1, 0}, drag(12, 10), drag(12, 14)},
+       join(span(3, 3, 10), span(12, 10, 14)), {}},
+      {"a new press", cempty, {press(2, 5), drag(2, 8), release(2, 8), press(10, 8), drag(10, 11)},
+       join(span(2, 5, 8), span(10, 8, 11)), {}},
+      // button 3 going down while button 1 is held begins an erasing stroke of its own
+      {"a press while held", cbrick, {press(6, 3), drag(6, 9), {px(15), py(6), 3, 2}, drag(6, 17, 3)},
+       span(6, 3, 9), span(6, 15, 17)},
+  };
+  for (const auto& r : rows) {
+    filllevel(levelbuff, r.start);
+    edittype = 4;
+    frame(px(3), 440, 0);   // nothing held: no stroke left over from the row before
+    for (const step& s : r.steps) frame(s.x, s.y, s.held, s.down);
+    frame(px(3), 440, 0);
+    grid want;
+    filllevel(want, r.start);
+    for (const auto& [rw, col] : r.painted) want[cell(rw, col)] = 4;
+    for (const auto& [rw, col] : r.erased) want[cell(rw, col)] = cempty;
+    for (int i = 0; i < gridsize; i++)
+      ASSERT_EQ(levelbuff[i], want[i]) << r.name << ": cell " << i / gridw << "," << i % gridw;
+  }
+}
+
+TEST_F(editrules, joinedcellsrepainttheirdependents) {
+  filllevel(levelbuff, cempty);
+  edittype = 2;
+  frame(px(6), py(6), 1, 1);
+  markpoint = 0;
+  frame(px(9), py(6), 1);
+  std::vector<std::pair<int, int>> got;
+  for (int k = 0; k < markpoint; k++) got.emplace_back(marks[k].x, marks[k].y);
+  auto at = [](int row, int col) { return std::make_pair(24 * col - 16, 24 * row + 36); };
+  std::vector<std::pair<int, int>> want;
+  for (int col = 7; col <= 9; col++)
+    for (const auto& m : {at(6, col), at(6, col + 1), at(7, col), at(7, col + 1)}) want.push_back(m);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(emodified, 1);
+}
+
 TEST_F(editrules, writesequence) {
   const grid g = floorlevel();
   grid other = floorlevel();

@@ -506,7 +506,8 @@ TEST_F(editx, highestheldslotwins) {
   g.keyup('2');
   g.keyup(kminus);
   g.frames(2);
-  stroke(1, {{7, 6}, {7, 8}, {7, 10}});  // minus and 2: slot 11, three flashing objects
+  // minus and 2: slot 11, three flashing objects, each a stroke of its own (a drag joins cells)
+  for (const int col : {6, 8, 10}) stroke(1, {{7, col}});
   grid want = emptylevel();
   want[cell(14, 3)] = chero;
   want[cell(4, 4)] = cfalse;
@@ -669,9 +670,10 @@ TEST_F(editx, falseandhiddenbrickmarkedintheeditoronly) {
   slot('5');
   stroke(1, {{4, 5}});
   slot('0');
-  stroke(1, {{6, 5}, {6, 7}, {6, 9}});
+  for (const int col : {5, 7, 9}) stroke(1, {{6, col}});   // apart: a drag would join them
   slot('1');
-  stroke(1, {{4, 4}, {8, 5}});   // brick left of the false brick redraws it
+  stroke(1, {{4, 4}});   // brick left of the false brick redraws it
+  stroke(1, {{8, 5}});
   g.frames(4);
   const auto rgb = g.grab();
   const uint32_t light = lightof(rgb, 1);
