@@ -58,19 +58,6 @@ void putsquare(int n, const uint8_t* buf);   // buf into figure n of set working
 void copysquare(uint8_t* dst, const uint8_t* src);
 // Stamps the current brush (cbrush) at (x, y); bit 1 of bits paints animbcolor.
 void paintbrush(uint8_t* buf, int x, int y, int bits);
-// The points of the integer (Bresenham) line from (x0, y0) to (x1, y1), both ends included:
-// linestart gives the first point in (x, y), each linestep moves to the next and answers 0 once
-// the end was reached. Walks figure pixels here and cells in the level editor; no state outside.
-struct linewalk {
-  int x, y;              // the point reached
-  int sx, sy;            // steps of x and y: -1, 0 or +1
-  int xmajor;            // x is the longer axis
-  int major, minor;      // lengths along the longer and the shorter axis
-  int left;              // steps still to go
-  int d;                 // decision: the shorter axis steps when it is 0 or more
-};
-linewalk linestart(int x0, int y0, int x1, int y1);
-int linestep(linewalk& w);
 // Bresenham line with the brush stamped at every point, both ends included.
 void animline(uint8_t* buf, int x0, int y0, int x1, int y1, int bits);
 void animrect(uint8_t* buf, int x0, int y0, int x1, int y1, int bits);   // filled box

@@ -69,6 +69,22 @@ void flowreset();                        // the flow's and the menu's state back
 void menureset();
 void tomode3();
 
+// ---- lines -------------------------------------------------------------------------------
+
+// The points of the integer (Bresenham) line from (x0, y0) to (x1, y1), both ends included:
+// linestart gives the first point in (x, y), each linestep moves to the next and answers 0 once
+// the end was reached. Walks figure pixels in the graphics editor and cells in the level editor.
+struct linewalk {
+  int x, y;              // the point reached
+  int sx, sy;            // steps of x and y: -1, 0 or +1
+  int xmajor;            // x is the longer axis
+  int major, minor;      // lengths along the longer and the shorter axis
+  int left;              // steps still to go
+  int d;                 // decision: the shorter axis steps when it is 0 or more
+};
+linewalk linestart(int x0, int y0, int x1, int y1);
+int linestep(linewalk& w);
+
 // ---- status lines and prompts -----------------------------------------------------------
 
 extern std::array<char, 76> topwant, bottomwant;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "anim/anim.h"
 #include "core/grox.h"
 #include "files/files.h"
 #include "world/world.h"
