@@ -113,13 +113,25 @@ int namesbeside(char* dst, const char* path) {
   return 1;
 }
 
-uint32_t crc32of(const uint8_t* data, size_t n, uint32_t before) {
-  // CRC-32 (the reflected polynomial of zip and PNG), bit by bit: it runs on saves and quits only
-  uint32_t crc = ~before;
-  for (size_t i = 0; i < n; i++) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; k++) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+namespace {
+
+// CRC-32 (the reflected polynomial of zip and PNG) a byte at a time: the picture sets' 256 KB
+// are summed at every start-up, picture load and save
+constexpr std::array<uint32_t, 256> crctable = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; i++) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; k++) c = c & 1 ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    t[i] = c;
   }
+  return t;
+}();
+
+}  // namespace
+
+uint32_t crc32of(const uint8_t* data, size_t n, uint32_t before) {
+  uint32_t crc = ~before;
+  for (size_t i = 0; i < n; i++) crc = crctable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 

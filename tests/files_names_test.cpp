@@ -179,6 +179,15 @@ TEST_F(names, aWriterThatCannotHaveTheLockChangesNothing) {
   EXPECT_EQ(readfile(path), old + line(2, sum2, "Two", ""));
 }
 
+// The checksums in levels.names are the CRC-32 of zip and PNG: the standard check value, and
+// the same sum when the bytes come in two parts.
+TEST(levelnameline, checksumIsTheCrc32OfZip) {
+  const auto* digits = reinterpret_cast<const uint8_t*>("123456789");
+  EXPECT_EQ(crc32of(digits, 9), 0xCBF43926u);
+  EXPECT_EQ(crc32of(digits + 4, 5, crc32of(digits, 4)), 0xCBF43926u);
+  EXPECT_EQ(crc32of(digits, 0), 0u);
+}
+
 TEST(levelnameline, formatAndPlace) {
   levelname e;
   setlevelname(e, 12, 0x0000beef, "Name\twith tab", "Hint\nover lines");
