@@ -90,6 +90,10 @@ int putresources(const resedit* edits, int count);
 // What a negative answer of putresources means, for a message after the file's name; the
 // damaged file's text says how to recover.
 const char* resourcefault(int code);
+// What a damaged library is and how to recover from it, as every message about one says.
+constexpr const char* damagedlibrary = "the library is damaged: its directory does not fit its data";
+constexpr const char* recoverlibrary =
+    "To recover, move it away: the game's next start sets up a fresh copy of the system library";
 // Writes value big-endian (4 bytes) at fd's position: 0, or -1 on failure.
 int rlout(int fd, uint32_t value);
 

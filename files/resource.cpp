@@ -3,6 +3,7 @@
 #include "files/fileslocal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,10 +206,11 @@ const char* resourcefault(int code) {
     case -4: return "cannot read the library";
     case -5: return "no such resource number";
     case -6: return "cannot write the new library";
-    case -7:
-      return "the library is damaged: its directory does not fit its data; it was not written. "
-             "To recover, move it away: the game's next start sets up a fresh copy of the "
-             "system library";
+    case -7: {
+      static std::array<char, 256> text{};
+      if (!text[0]) std::snprintf(text.data(), text.size(), "%s; it was not written. %s", damagedlibrary, recoverlibrary);
+      return text.data();
+    }
     case -8: return "another program holds the library's lock; nothing was written, try again";
     default: return "the library could not be written";
   }

@@ -87,12 +87,11 @@ int reportdamage(const char* verbname) {
   const int fault = checkresources();
   if (fault == 0) return 0;
   // the write-time text says "it was not written"; here nothing was to be written
-  const char* why = fault == -7 ? "the library is damaged: its directory does not fit its data, so "
-                                  "the levels past the damage cannot be read. To recover, move it "
-                                  "away: the game's next start sets up a fresh copy of the system "
-                                  "library"
-                                : resourcefault(fault);
-  std::fprintf(stderr, "groxtool %s: %s: %s\n", verbname, resourcename.data(), why);
+  if (fault == -7)
+    std::fprintf(stderr, "groxtool %s: %s: %s, so the levels past the damage cannot be read. %s\n", verbname,
+                 resourcename.data(), damagedlibrary, recoverlibrary);
+  else
+    std::fprintf(stderr, "groxtool %s: %s: %s\n", verbname, resourcename.data(), resourcefault(fault));
   return exitfail;
 }
 
