@@ -180,12 +180,12 @@ int iterate() {
   waittick();
   randcount2++;
   framecount.fetch_add(1, std::memory_order_relaxed);
-  if (quitwarning > 0) quitwarning--;
 
   int paused = 0;
   for (;;) {
     itimerflag.store(0);
     scaninput();
+    if (quitwarning > 0) quitwarning--;   // every tick, paused ones too
     if (checkpressed(ksaltl) && checkdown(ksx)) {
       if (quitwarning > 0 || !unsavedwork()) return 1;
       quitwarning = quitwarnframes;
