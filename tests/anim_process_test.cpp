@@ -9,6 +9,7 @@
 #include "anim/anim.h"
 #include "core/grox.h"
 #include "files/files.h"
+#include "support.h"
 
 namespace {
 
@@ -115,10 +116,6 @@ TEST_F(animproc, freehanddragstampsthelinebetweenframes) {
     for (int x = x0; x <= x1; ++x) p.emplace_back(x, y);
     return p;
   };
-  auto join = [](pixels a, const pixels& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
   struct row {
     const char* name;
     int brush;
@@ -136,7 +133,7 @@ TEST_F(animproc, freehanddragstampsthelinebetweenframes) {
       {"shallow diagonal", 1, {at(0, 0), at(5, 2)},
        {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}, {}, {}},
       {"over three frames", 1, {at(10, 1), at(10, 5), at(14, 5)},
-       join(pixels{{10, 1}, {10, 2}, {10, 3}, {10, 4}}, across(5, 10, 14)), {}, {}},
+       joined(pixels{{10, 1}, {10, 2}, {10, 3}, {10, 4}}, across(5, 10, 14)), {}, {}},
       {"slow drag", 1, {at(4, 4), at(5, 4), at(5, 5), at(6, 6), at(6, 6)},
        {{4, 4}, {5, 4}, {5, 5}, {6, 6}}, {}, {}},
       // brush 2 covers the cursor pixel and the ones right, below and below-right of it
@@ -144,9 +141,9 @@ TEST_F(animproc, freehanddragstampsthelinebetweenframes) {
        {{2, 2}, {3, 2}, {2, 3}, {3, 3}, {4, 3}, {3, 4}, {4, 4}, {5, 4}, {4, 5}, {5, 5}, {6, 5}, {5, 6},
         {6, 6}}, {}, {}},
       {"out and back in", 1, {at(2, 3), at(8, 3), out, at(8, 12), at(8, 16)},
-       join(across(3, 2, 8), pixels{{8, 12}, {8, 13}, {8, 14}, {8, 15}, {8, 16}}), {}, {}},
+       joined(across(3, 2, 8), pixels{{8, 12}, {8, 13}, {8, 14}, {8, 15}, {8, 16}}), {}, {}},
       {"a new press", 1, {at(2, 20), at(6, 20), at(6, 20, 0), at(12, 20), at(15, 20)},
-       join(across(20, 2, 6), across(20, 12, 15)), {}, across(20, 2, 6)},
+       joined(across(20, 2, 6), across(20, 12, 15)), {}, across(20, 2, 6)},
       // button 3 going down while button 1 is held begins a stroke of its own
       {"a press while held", 1, {at(2, 14), at(6, 14), at(12, 14, 3), at(15, 14, 3)}, across(14, 2, 6),
        across(14, 12, 15), across(14, 2, 6)},

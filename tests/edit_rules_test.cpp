@@ -327,10 +327,6 @@ TEST_F(editrules, fastdragpaintsthelinebetweenframes) {
     for (int col = col0; col <= col1; col++) c.emplace_back(row, col);
     return c;
   };
-  auto join = [](cells a, const cells& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
   struct row {
     const char* name;
     uint8_t start;        // code in every playable cell before the stroke
@@ -357,9 +353,9 @@ TEST_F(editrules, fastdragpaintsthelinebetweenframes) {
       // out to the right, below, and back in lower down: nothing joins the exit to the re-entry
       {"out and back in", cempty,
        {press(3, 3), drag(3, 10), {620, py(3), 1, 0}, {px(10), 440, 1, 0}, drag(12, 10), drag(12, 14)},
-       join(span(3, 3, 10), span(12, 10, 14)), {}},
+       joined(span(3, 3, 10), span(12, 10, 14)), {}},
       {"a new press", cempty, {press(2, 5), drag(2, 8), release(2, 8), press(10, 8), drag(10, 11)},
-       join(span(2, 5, 8), span(10, 8, 11)), {}},
+       joined(span(2, 5, 8), span(10, 8, 11)), {}},
       // button 3 going down while button 1 is held begins an erasing stroke of its own
       {"a press while held", cbrick, {press(6, 3), drag(6, 9), {px(15), py(6), 3, 2}, drag(6, 17, 3)},
        span(6, 3, 9), span(6, 15, 17)},

@@ -65,6 +65,13 @@ void addchunk(B& b, const char* id, const std::type_identity_t<B>& data) {
   if (data.size() & 1) b.push_back(0);
 }
 
+// The items of a, then those of b, as one list.
+template <class T>
+std::vector<T> joined(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // A fresh empty directory under $TMPDIR (or /tmp), removed with its contents at exit.
 std::string maketempdir();
 // Whole file as bytes; "" when it cannot be read (use fileexists to tell empty from missing).
