@@ -210,7 +210,7 @@ void mode2() {
   }
   if (animsaytime > 0 && --animsaytime == 0) animsay("");
   const bool shift = checkpressed(ksshiftl) || checkpressed(ksshiftr);
-  if (checkdown(kss) && shift) animsay(savegfx() == 0 ? "SAVED" : "SAVE FAILED");
+  if (checkdown(kss) && shift) animsay(savegfx(workingon) == 0 ? "SAVED" : "SAVE FAILED");
   if (!checkpressed(ksaltl)) return;
   for (int set = 0; set < 4; ++set) {
     if (!checkdown(kssets[set])) continue;

@@ -99,9 +99,11 @@ void tally() {
     centertext("");
     std::snprintf(line, sizeof line, "YOU JUST GOT THE HIGH SCORE FOR LEVEL %04d!!!", clevel);
     centertext(line);
-    const uint32_t s = static_cast<uint32_t>(score);
-    for (int i = 0; i < 4; i++) movie[i] = static_cast<uint8_t>(s >> (8 * i));
-    for (int i = 0; i < 16; i++) movie[4 + i] = static_cast<uint8_t>(playername[i]);
+    moviehdr h;   // the start value stays as the recording began
+    readmoviehdr(movie.data(), moviehead, h);
+    h.score = score;
+    for (size_t i = 0; i < h.name.size(); i++) h.name[i] = playername[i];
+    writemoviehdr(h, movie.data());
     // everything up to and including the run being recorded; a failed write loses only
     // this best score, and play goes on
     putresource(2 * clevel - 1, movie.data(), static_cast<int>(mpoint - movie.data()) + 2);

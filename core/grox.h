@@ -47,6 +47,9 @@ int startlevel(int argc, char** argv);   // ilevel: atoi of the level's word, el
 int askedforhelp(int argc, char** argv); // --help, -h or --version: prints it and answers 1
 void readplayername();                   // playername from USER, then "player.nam" (up to 16 bytes)
 void corestats();                        // prints ticks, frames and tick rate on stderr
+// Frame loop, on Sys_Req or Print: reads the frame back and writes it as CAP%03d.lbm and
+// CAP%03d.png (writecapture). Does nothing without a display.
+void capturescreen();
 
 // ---- modes and flow ----------------------------------------------------------------------
 

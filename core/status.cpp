@@ -221,12 +221,11 @@ void remapkey(const char* desc, int* key, int row) {
 
 void remapkeys() {
   clear();
-  remapkey("key for moving up", &upkey, 0);
-  remapkey("key for moving down", &downkey, 1);
-  remapkey("key for moving left", &leftkey, 2);
-  remapkey("key for moving right", &rightkey, 3);
-  remapkey("key for digging left", &digleftkey, 4);
-  remapkey("key for digging right", &digrightkey, 5);
+  // in the order of movekeys
+  constexpr std::array<const char*, 6> movedescs = {"key for moving up",    "key for moving down",
+                                                     "key for moving left",  "key for moving right",
+                                                     "key for digging left", "key for digging right"};
+  for (size_t i = 0; i < movedescs.size(); i++) remapkey(movedescs[i], &movekeys[i], static_cast<int>(i));
   // a file that cannot be written is not reported: the keys hold until the program ends
   char path[256];
   makercname(path);

@@ -1,7 +1,6 @@
 // Screen captures: the frame as shown, written as an ILBM with a palette that describes it
 // and as a PNG of the same number.
 #include "files/files.h"
-#include "x/x.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,11 +10,10 @@
 
 namespace {
 
-constexpr int capw = winw, caph = winh, capsize = capw * caph;
+constexpr int capsize = capw * caph;
 constexpr int maxcapture = 100000;   // names tried before giving up
 
-uint8_t* caprgb = nullptr;   // the frame read back, RGB per pixel; allocated once
-uint8_t* capidx = nullptr;   // the same as indices into cappal
+uint8_t* capidx = nullptr;   // the frame as indices into cappal; allocated once
 std::array<uint8_t, 768> cappal{};
 
 // colours of the palette by RGB, open addressing; 0 marks a free slot
@@ -41,14 +39,14 @@ int nearest(uint32_t rgb, int count) {
 
 // Gives every distinct colour an index in order of first appearance; past 256 colours a
 // pixel takes the nearest colour already in the palette.
-void indexframe() {
+void indexframe(const uint8_t* rgbframe) {
   hashkey.fill(0);
   cappal.fill(0);
   int count = 0;
   uint32_t lastmiss = 0xFFFFFFFFu;
   uint8_t lastidx = 0;
   for (int i = 0; i < capsize; ++i) {
-    const uint8_t* p = caprgb + 3 * i;
+    const uint8_t* p = rgbframe + 3 * i;
     const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     const uint32_t key = rgb + 1;
     uint32_t h = (rgb * 2654435761u) >> 22;
@@ -76,8 +74,9 @@ void csline(uint8_t* dst, int y) {
   for (int x = 0; x < capw; ++x) dst[x] = capidx[y * capw + x];
 }
 
-void pngline(uint8_t* dst, int y, void*) {
-  for (int i = 0; i < 3 * capw; ++i) dst[i] = caprgb[3 * y * capw + i];
+void pngline(uint8_t* dst, int y, void* rgb) {
+  const uint8_t* row = static_cast<const uint8_t*>(rgb) + 3 * y * capw;
+  for (int i = 0; i < 3 * capw; ++i) dst[i] = row[i];
 }
 
 // Takes a name by creating it exclusively, so no existing file or link is written through:
@@ -93,11 +92,10 @@ int takename(const char* name) {
 
 }  // namespace
 
-void capturescreen() {
-  if (!caprgb) caprgb = new (std::nothrow) uint8_t[3 * capsize];
+void writecapture(const uint8_t* rgb) {
   if (!capidx) capidx = new (std::nothrow) uint8_t[capsize];
-  if (!caprgb || !capidx || !readframe(caprgb)) return;
-  indexframe();
+  if (!rgb || !capidx) return;
+  indexframe(rgb);
   // both names of one number are taken; each picture then replaces its empty file once it
   // is complete. The ILBM holds at most 256 colours, the PNG every colour as shown.
   std::array<char, 32> lbm{}, png{};
@@ -114,7 +112,7 @@ void capturescreen() {
       continue;
     }
     if (writeiff(lbm.data(), capw, caph, csline, cappal.data()) != 0) unlink(lbm.data());
-    if (writepng(png.data(), capw, caph, 3, pngline, nullptr, 0600) != 0) unlink(png.data());
+    if (writepng(png.data(), capw, caph, 3, pngline, const_cast<uint8_t*>(rgb), 0600) != 0) unlink(png.data());
     return;
   }
 }

@@ -46,58 +46,40 @@ int unsavedsets() {
 }
 
 pathname libname{}, localname{}, localdirname{}, rcname{}, resourcename{};
-namespace {
-// the defaults of a first start, in the order of the rc file
-constexpr std::array<const char*, 4> defnames = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm",
-                                                 "spiralthing.lbm"};
-constexpr std::array<int, 6> defkeys = {
-    0xff97,  // up: KP_Up
-    0xff9d,  // down: KP_Begin, the keypad's middle key
-    0xff96,  // left: KP_Left
-    0xff98,  // right: KP_Right
-    0xff95,  // dig left: KP_Home
-    0xff9a,  // dig right: KP_Prior
-};
-constexpr pathname startname(const char* s) {
-  pathname p{};
-  for (size_t i = 0; s[i] && i + 1 < p.size(); ++i) p[i] = s[i];
-  return p;
-}
-}  // namespace
-
-// the settings start at the defaults, so an rc file without a line keeps that default
-pathname gfxname0 = startname(defnames[0]), gfxname1 = startname(defnames[1]),
-         gfxname2 = startname(defnames[2]), gfxname3 = startname(defnames[3]);
+pathname gfxname0{}, gfxname1{}, gfxname2{}, gfxname3{};
 std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data(),
                                  gfxname3.data()};
-int upkey = defkeys[0], downkey = defkeys[1], leftkey = defkeys[2], rightkey = defkeys[3],
-    digleftkey = defkeys[4], digrightkey = defkeys[5];
+std::array<int, 6> movekeys{};
 
 namespace {
 
 struct configentry {
   const char* name;
   void* dst;
-  void (*set)(const char* value, void* dst);
+  void (*set)(const char* value, void* dst);   // setint or setstring
+  const char* def;                             // the default of a first start, as written
 };
 
-// in the order the rc file is written; an entry without a name ends the table
-const std::array<configentry, 11> configtab = {{
-    {"background", gfxname0.data(), setstring},
-    {"hero", gfxname1.data(), setstring},
-    {"enemy", gfxname2.data(), setstring},
-    {"hidden", gfxname3.data(), setstring},
-    {"upkey", &upkey, setint},
-    {"downkey", &downkey, setint},
-    {"leftkey", &leftkey, setint},
-    {"rightkey", &rightkey, setint},
-    {"digleftkey", &digleftkey, setint},
-    {"digrightkey", &digrightkey, setint},
-    {nullptr, nullptr, nullptr},
+// the rc settings, in the order the rc file is written
+const std::array<configentry, 10> configtab = {{
+    {"background", gfxname0.data(), setstring, "redbrick.lbm"},
+    {"hero", gfxname1.data(), setstring, "regularguy.lbm"},
+    {"enemy", gfxname2.data(), setstring, "badguy.lbm"},
+    {"hidden", gfxname3.data(), setstring, "spiralthing.lbm"},
+    {"upkey", &movekeys[0], setint, "ff97"},        // KP_Up
+    {"downkey", &movekeys[1], setint, "ff9d"},      // KP_Begin, the keypad's middle key
+    {"leftkey", &movekeys[2], setint, "ff96"},      // KP_Left
+    {"rightkey", &movekeys[3], setint, "ff98"},     // KP_Right
+    {"digleftkey", &movekeys[4], setint, "ff95"},   // KP_Home
+    {"digrightkey", &movekeys[5], setint, "ff9a"},  // KP_Prior
 }};
 
-const std::array<int*, 6> keyaddrs = {&upkey, &downkey, &leftkey, &rightkey, &digleftkey,
-                                      &digrightkey};
+void setdefaults() {
+  for (const configentry& e : configtab) e.set(e.def, e.dst);
+}
+
+// the settings start at the defaults, so an rc file without a line keeps that default
+[[maybe_unused]] const bool defaulted = (setdefaults(), true);
 
 // the files the game keeps in the local directory and replaces there
 constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc",
@@ -106,11 +88,6 @@ constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names",
 constexpr int maxkey = 15;      // letters of an rc key
 constexpr int maxvalue = 255;   // characters kept of an rc value
 constexpr int rcmax = 1023;     // bytes read of the rc file
-
-void setdefaults() {
-  for (size_t i = 0; i < defnames.size(); ++i) setstring(defnames[i], gfxnames[i]);
-  for (size_t i = 0; i < keyaddrs.size(); ++i) *keyaddrs[i] = defkeys[i];
-}
 
 [[noreturn]] void toolong(const char* a, const char* b) {
   printf("Path too long: %s/%s\n", a, b);
@@ -197,7 +174,7 @@ void parserc(const char* text) {
           key[size_t(kl)] = 0;
           found = nullptr;
           for (const configentry& e : configtab)
-            if (e.name && strcmp(e.name, key.data()) == 0) found = &e;
+            if (strcmp(e.name, key.data()) == 0) found = &e;
           vl = 0;
           st = invalue;
         } else {
@@ -257,17 +234,20 @@ void makercname(char* dst) {
 
 int makercfile(const char* path) {
   std::array<char, 2048> text{};
-  const int n = snprintf(text.data(), text.size(),
-                         "background=%s\nhero=%s\nenemy=%s\nhidden=%s\n"
-                         "upkey=%x\ndownkey=%x\nleftkey=%x\nrightkey=%x\n"
-                         "digleftkey=%x\ndigrightkey=%x\n",
-                         gfxname0.data(), gfxname1.data(), gfxname2.data(), gfxname3.data(),
-                         unsigned(upkey), unsigned(downkey), unsigned(leftkey), unsigned(rightkey),
-                         unsigned(digleftkey), unsigned(digrightkey));
-  if (!path || !*path || n < 0 || size_t(n) >= text.size()) return 0;
+  size_t n = 0;
+  for (const configentry& e : configtab) {
+    char* at = text.data() + n;
+    const size_t room = text.size() - n;
+    const int line = e.set == setint
+                         ? snprintf(at, room, "%s=%x\n", e.name, unsigned(*static_cast<const int*>(e.dst)))
+                         : snprintf(at, room, "%s=%s\n", e.name, static_cast<const char*>(e.dst));
+    if (line < 0 || size_t(line) >= room) return 0;
+    n += size_t(line);
+  }
+  if (!path || !*path) return 0;
   tempout t;
   if (tempopen(t, path, 0666) != 0) return 0;
-  if (writeall(t.fd, text.data(), size_t(n)) != 0) {
+  if (writeall(t.fd, text.data(), n) != 0) {
     tempdrop(t);
     return 0;
   }
@@ -333,7 +313,9 @@ void finddata() {
     if (!joinpath(p.data(), dir.data(), f)) toolong(dir.data(), f);
   };
   for (const char* f : localfiles) fits(f);
-  fits(defnames[3]);   // picture saves take the set's name, and this one is the longest
+  // picture saves take the set's name
+  for (const configentry& e : configtab)
+    if (e.set == setstring) fits(e.def);
   struct stat st;
   if (stat(dir.data(), &st) != 0) {
     printf("No %s/!!! Setting one up...\n", dir.data());

@@ -45,14 +45,15 @@ int pack(const uint8_t* in, int n, uint8_t* out);
 // over path only when complete: 0 written, 1 not (any old file at path stays as it was).
 int writepng(const char* path, int w, int h, int chans, void (*row)(uint8_t* dst, int y, void* ctx),
              void* ctx, unsigned mode);
-// Graphics editor, Shift-S: writes set workingon to the local directory under its file name.
-// 0 saved, 1 not (the old file, if any, stays as it was).
-int savegfx();
-// Frame loop, on Sys_Req or Print: reads the frame back and writes it, with a palette of its
-// distinct colours (nearest match past 256), to CAP%03d.lbm of the working directory, and
-// exactly as shown to CAP%03d.png beside it: the first number whose two names are both free,
-// each created exclusively. Does nothing without a display.
-void capturescreen();
+// Graphics editor, Shift-S: writes set 0..3 to the local directory under its file name.
+// 0 saved, 1 not (another set, or the old file, if any, stays as it was).
+int savegfx(int set);
+// A screen capture of the capw x caph frame, RGB per pixel, rows top down: written with a
+// palette of its distinct colours (nearest match past 256) to CAP%03d.lbm of the working
+// directory, and exactly as given to CAP%03d.png beside it: the first number whose two names
+// are both free, each created exclusively.
+constexpr int capw = 640, caph = 480;
+void writecapture(const uint8_t* rgb);
 
 // ---- resource file --------------------------------------------------------------
 
@@ -148,7 +149,9 @@ using pathname = std::array<char, 256>;
 extern pathname libname, localname, localdirname, rcname, resourcename;
 extern pathname gfxname0, gfxname1, gfxname2, gfxname3;
 extern std::array<char*, 4> gfxnames;
-extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
+// The keysyms of the six movements the rc file sets, indexed by the action less one: up,
+// down, left, right, dig left, dig right.
+extern std::array<int, 6> movekeys;
 
 // Start-up, before the window opens: fills the paths and, on a first start, creates ~/.groxer
 // (0700), copies the library's "levels.gxl" into it (0600) and writes "groxrc" with the
@@ -229,6 +232,23 @@ int getlevelname(int n, uint32_t sum, levelname& out);
 // starting from the library's when there is none yet, through writewhole under the file's
 // lock: 0, or -1 and the old file as it was.
 int putlevelname(const levelname& e);
+
+// ---- movie records ----------------------------------------------------------------
+
+// The head of a movie record: the best score as 4 bytes least significant first, the name
+// of its player in 16 bytes, the start value of randcount in 1; the runs follow it.
+constexpr int moviehead = 21;
+struct moviehdr {
+  int32_t score = 0;
+  std::array<char, 16> name{};   // zero-filled; all 16 may be used
+  uint8_t start = 0;
+};
+static_assert(sizeof(int32_t) + sizeof(moviehdr::name) + 1 == moviehead, "the head is 21 bytes");
+// The head of the n bytes of a record at p: bytes past n read as 0, so a record too short to
+// hold its start value starts from 0. True when all moviehead bytes were there.
+bool readmoviehdr(const uint8_t* p, int n, moviehdr& h);
+// Writes h as the moviehead bytes at p.
+void writemoviehdr(const moviehdr& h, uint8_t* p);
 
 // Tests: sets the rc keys and picture names to their defaults, forgets the paths, and clears
 // the reader's palette and the sets' palettes and slots (their pixel buffers stay).

@@ -1,5 +1,6 @@
-// Screen captures against a private Xvfb, and saving the edited picture set.
-#include "anim/anim.h"
+// Screen captures: the writer on frames of its own, and the frame read back from a private
+// Xvfb; saving the edited picture set.
+#include "core/grox.h"
 #include "files/files.h"
 #include "support/support.h"
 #include "x/x.h"
@@ -82,6 +83,17 @@ bytes decodepng(const std::string& path, int w, int h) {
   return rgb;
 }
 
+// Before any display is open (each case runs in a process of its own): no frame, no file.
+TEST(capturescreen, nothingwithoutadisplay) {
+  const std::string dir = maketempdir();
+  char buf[4096];
+  const std::string olddir = getcwd(buf, sizeof buf);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  capturescreen();
+  EXPECT_TRUE(listdir(dir).empty());
+  ASSERT_EQ(chdir(olddir.c_str()), 0);
+}
+
 class capture : public ::testing::Test {
  protected:
   std::string dir, olddir;
@@ -153,7 +165,7 @@ TEST_F(capture, morethan256colours) {
   xsync();
   std::vector<uint8_t> frame(size_t(3 * winw * winh));
   ASSERT_EQ(readframe(frame.data()), 1);
-  capturescreen();
+  writecapture(frame.data());
   const bytes got = decodergb(readfile(dir + "/CAP000.lbm"), winw, winh);
   ASSERT_EQ(got.size(), frame.size());
   const std::string file = readfile(dir + "/CAP000.lbm");
@@ -177,6 +189,31 @@ TEST_F(capture, morethan256colours) {
   EXPECT_EQ(decodepng(dir + "/CAP000.png", winw, winh), frame);
 }
 
+// The writer alone, on a frame of its own with no display: stripes of 256 distinct colours.
+// The ILBM's palette lists them in order of first appearance; both files show the frame.
+TEST(writecapture, writesthegivenframe) {
+  const std::string dir = maketempdir();
+  char buf[4096];
+  const std::string olddir = getcwd(buf, sizeof buf);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  bytes frame(size_t(3 * capw * caph));
+  auto colourof = [](int i, int c) { return uint8_t(c == 0 ? i : c == 1 ? 255 - i : (i * 37) & 0xFF); };
+  for (int y = 0; y < caph; ++y)
+    for (int x = 0; x < capw; ++x)
+      for (int c = 0; c < 3; ++c) frame[size_t(3 * (y * capw + x) + c)] = colourof((x / 2 + y) % 256, c);
+  writecapture(frame.data());
+  const std::string lbm = readfile(dir + "/CAP000.lbm");
+  EXPECT_EQ(decodergb(lbm, capw, caph), frame);
+  EXPECT_EQ(decodepng(dir + "/CAP000.png", capw, caph), frame);
+  ASSERT_GE(lbm.size(), 48u + 768u);
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(uint8_t(lbm[size_t(48 + 3 * i + c)]), colourof(i, c)) << i;
+  writecapture(frame.data());   // the next number
+  EXPECT_EQ(readfile(dir + "/CAP001.lbm"), lbm);
+  EXPECT_EQ(listdir(dir).size(), 4u);
+  ASSERT_EQ(chdir(olddir.c_str()), 0);
+}
+
 // A fresh home with an empty .groxer and a library directory beside it, the files module
 // pointed at both; "" when they cannot be made.
 std::string freshhome() {
@@ -198,8 +235,9 @@ TEST(savegfx, writesthelocalcopy) {
   for (int i = 0; i < picsize; ++i) pixels[size_t(i)] = uint8_t(i % 251);
   gfxsets[1].pixels = pixels.data();
   for (size_t i = 0; i < 768; ++i) gfxsets[1].pal[i] = uint8_t(i / 3);
-  workingon = 1;
-  savegfx();
+  for (int set : {-1, 4}) EXPECT_EQ(savegfx(set), 1) << set;   // no such set: nothing written
+  EXPECT_TRUE(listdir(home + "/.groxer").empty());
+  ASSERT_EQ(savegfx(1), 0);
   ASSERT_EQ(doiff("hero.lbm"), nullptr);   // the local copy now hides the library's
   EXPECT_EQ(memcmp(picloc, pixels.data(), picsize), 0);
   EXPECT_EQ(colormap, gfxsets[1].pal);
@@ -216,9 +254,8 @@ TEST(savegfx, unsavedsetsfollowloadsandsaves) {
   std::vector<uint8_t> pixels(picsize, 7);
   gfxsets[2].pixels = pixels.data();
   gfxsets[2].pal.fill(9);
-  workingon = 2;
   snprintf(gfxname2.data(), 256, "enemy.lbm");
-  ASSERT_EQ(savegfx(), 0);
+  ASSERT_EQ(savegfx(2), 0);
   EXPECT_EQ(unsavedsets(), 0);
   pixels[1000] = 8;
   EXPECT_EQ(unsavedsets(), 1 << 2);
@@ -228,10 +265,10 @@ TEST(savegfx, unsavedsetsfollowloadsandsaves) {
   EXPECT_EQ(unsavedsets(), 1 << 2);
   ASSERT_EQ(mkdir((home + "/.groxer/lost.lbm").c_str(), 0700), 0);   // a save that cannot land
   snprintf(gfxname2.data(), 256, "lost.lbm");
-  EXPECT_NE(savegfx(), 0);
+  EXPECT_NE(savegfx(2), 0);
   EXPECT_EQ(unsavedsets(), 1 << 2);
   snprintf(gfxname2.data(), 256, "enemy.lbm");
-  ASSERT_EQ(savegfx(), 0);
+  ASSERT_EQ(savegfx(2), 0);
   EXPECT_EQ(unsavedsets(), 0);
   pixels[0] = 3;
   ASSERT_EQ(getgfx(2), nullptr);   // loading the saved file again takes the edit back

@@ -218,7 +218,7 @@ class rc : public ::testing::Test {
     uselocal(t);
   }
   void read(const std::string& text) {
-    upkey = downkey = leftkey = rightkey = digleftkey = digrightkey = 0;
+    movekeys.fill(0);
     for (char* n : gfxnames) snprintf(n, 256, "before");
     putfile(t.at(".groxer/groxrc"), text);
     getconfig();
@@ -260,16 +260,16 @@ TEST_F(rc, lines) {
   };
   for (const row& r : rows) {
     read(r.text);
-    EXPECT_EQ(upkey, r.up) << r.what;
-    EXPECT_EQ(leftkey, r.left) << r.what;
+    EXPECT_EQ(movekeys[0], r.up) << r.what;
+    EXPECT_EQ(movekeys[2], r.left) << r.what;
     EXPECT_EQ(std::string(gfxname1.data()), r.hero) << r.what;
   }
 }
 
 TEST_F(rc, missingfilechangesnothing) {
-  upkey = 0x1234;
+  movekeys[0] = 0x1234;
   getconfig();
-  EXPECT_EQ(upkey, 0x1234);
+  EXPECT_EQ(movekeys[0], 0x1234);
 }
 
 TEST_F(rc, writtenfilereadsback) {
@@ -277,8 +277,8 @@ TEST_F(rc, writtenfilereadsback) {
   makercname(p.data());
   snprintf(gfxname0.data(), 256, "tiles.lbm");
   snprintf(gfxname3.data(), 256, "ghost.lbm");
-  upkey = 0x77;
-  digrightkey = 0xffff;
+  movekeys[0] = 0x77;
+  movekeys[5] = 0xffff;
   ASSERT_EQ(makercfile(p.data()), 1);
   EXPECT_EQ(getfile(p.data()),
             "background=tiles.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=ghost.lbm\n"
@@ -291,8 +291,8 @@ TEST_F(rc, writtenfilereadsback) {
   getconfig();
   EXPECT_STREQ(gfxname0.data(), "tiles.lbm");
   EXPECT_STREQ(gfxname3.data(), "ghost.lbm");
-  EXPECT_EQ(upkey, 0x77);
-  EXPECT_EQ(digrightkey, 0xffff);
+  EXPECT_EQ(movekeys[0], 0x77);
+  EXPECT_EQ(movekeys[5], 0xffff);
   // a file that cannot be written leaves the old one
   EXPECT_EQ(makercfile(t.at("nodir/groxrc").c_str()), 0);
   EXPECT_EQ(makercfile(""), 0);

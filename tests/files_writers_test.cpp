@@ -634,7 +634,7 @@ TEST_F(writers, linksstaylinks) {
        [](const std::string& p) { setresourcefile(p); return put(5, "five") == 0; },
        [](const std::string& p) { return record(p, 5) == "five"; }},
       {"groxrc", "upkey=61\n",
-       [](const std::string& p) { upkey = 0x62; return makercfile(p.c_str()) == 1; },
+       [](const std::string& p) { movekeys[0] = 0x62; return makercfile(p.c_str()) == 1; },
        [](const std::string& p) { return readfile(p).find("upkey=62\n") != std::string::npos; }},
       {"player.nam", std::string(16, 'o'),
        [&](const std::string& p) {

@@ -91,9 +91,11 @@ inline std::vector<uint8_t> packrows(const levelrows& rows) {
 // A movie record: best score, name, start value of randcount, then (count, action) runs.
 inline std::vector<uint8_t> movierecord(int32_t best, const char* name,
                                         const std::vector<std::pair<int, int>>& runs) {
-  std::vector<uint8_t> m(21, 0);
-  for (int i = 0; i < 4; i++) m[i] = static_cast<uint8_t>(static_cast<uint32_t>(best) >> (8 * i));
-  std::strncpy(reinterpret_cast<char*>(m.data() + 4), name, 16);
+  moviehdr h;
+  h.score = best;
+  std::memcpy(h.name.data(), name, std::min(std::strlen(name), h.name.size()));
+  std::vector<uint8_t> m(moviehead);
+  writemoviehdr(h, m.data());
   for (auto [count, action] : runs) {
     m.push_back(static_cast<uint8_t>(count));
     m.push_back(static_cast<uint8_t>(action));
@@ -137,7 +139,9 @@ inline std::vector<uint8_t> readmovie(const std::string& home, int level) {
 }
 
 inline int32_t moviescore(const std::vector<uint8_t>& m) {
-  return static_cast<int32_t>(m[0] | m[1] << 8 | m[2] << 16 | static_cast<uint32_t>(m[3]) << 24);
+  moviehdr h;
+  readmoviehdr(m.data(), static_cast<int>(m.size()), h);
+  return h.score;
 }
 
 // Ticks a record holds: the sum of its run counts.

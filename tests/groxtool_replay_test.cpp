@@ -121,10 +121,11 @@ TEST(groxtool, FinalScoreOfEveryDefaultLevelIsItsStoredBest) {
   std::array<uint8_t, levelrecsize> rec{};
   int n = 1;
   for (; getresource(2 * n - 2, rec.data(), levelrecsize) == levelrecsize; ++n) {
-    std::array<uint8_t, 4> head{};
-    ASSERT_EQ(getresource(2 * n - 1, head.data(), 4), 4) << "level " << n << " has no movie";
-    const int32_t best = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                                 uint32_t(head[3]) << 24);
+    std::array<uint8_t, moviehead> head{};
+    moviehdr h;
+    ASSERT_TRUE(readmoviehdr(head.data(), getresource(2 * n - 1, head.data(), moviehead), h))
+        << "level " << n << " has no movie";
+    const int32_t best = h.score;
     const result r = run("replay " + std::to_string(n) + " --levels '" + lib + "'");
     EXPECT_EQ(r.status, 0) << "level " << n << ": " << r.out << r.err;
     const size_t at = r.out.find(", final ");

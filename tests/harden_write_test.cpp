@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 
-#include "anim/anim.h"
 #include "core/grox.h"
 #include "support.h"
 
@@ -86,8 +85,7 @@ class fulldisk : public ::testing::TestWithParam<writer> {
     if (!gfxsets[0].pixels) gfxsets[0].pixels = new uint8_t[picsize];
     for (int i = 0; i < picsize; ++i) gfxsets[0].pixels[i] = pixelat(i + 1);
     gfxsets[0].pal.fill(0x42);
-    workingon = 0;
-    upkey = 0x61;   // the settings the rc writer writes differ from the file's
+    movekeys[0] = 0x61;   // the settings the rc writer writes differ from the file's
     setstring("otherbrick.lbm", gfxname1.data());
   }
 };
@@ -136,7 +134,7 @@ const writer writers[] = {
      [] {
        const std::string p = std::string(localname.data()) + "/.groxer/redbrick.lbm";
        const std::string old = readfile(p);
-       const int saved = savegfx();   // success is a changed file, and says so
+       const int saved = savegfx(0);   // success is a changed file, and says so
        return readfile(p) != old && saved == 0;
      }},
     {"writeiff", "redbrick.lbm", 61,

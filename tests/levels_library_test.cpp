@@ -62,10 +62,12 @@ TEST_F(Library, EveryMovieWinsWithItsStoredScore) {
   ASSERT_GE(count, 30);
   for (int n = 1; n <= count; ++n) {
     std::array<uint8_t, moviehead> head{};
-    ASSERT_EQ(getresource(2 * n - 1, head.data(), moviehead), moviehead) << "level " << n << " has no movie";
-    const int32_t best = int32_t(head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24);
-    EXPECT_LE(head[20], 23) << "start value of level " << n;
-    EXPECT_NE(head[4], 0) << "level " << n << " names no holder";
+    moviehdr h;
+    ASSERT_TRUE(readmoviehdr(head.data(), getresource(2 * n - 1, head.data(), moviehead), h))
+        << "level " << n << " has no movie";
+    const int32_t best = h.score;
+    EXPECT_LE(h.start, 23) << "start value of level " << n;
+    EXPECT_NE(h.name[0], 0) << "level " << n << " names no holder";
     const outcome o = replay(n);
     EXPECT_TRUE(o.won) << "level " << n << " not won after " << o.ticks << " ticks";
     EXPECT_FALSE(o.caught) << "the hero of level " << n << " is caught on the way";

@@ -18,6 +18,9 @@ namespace {
 unsigned long win = 0;
 std::array<std::vector<uint8_t>, 4> pics;
 
+// the rc key of an action
+int& key(int action) { return movekeys[static_cast<size_t>(action - 1)]; }
+
 // Picture sets of noise: sixteen colours per set, about a third of each figure transparent,
 // so that overlapping sprites show each other through their gaps.
 void buildsets() {
@@ -147,12 +150,12 @@ TEST_F(frame, HeldKeysBecomeTheTicksAction) {
     int action;
   };
   const combo combos[] = {
-      {{upkey, downkey}, aup},
-      {{leftkey, rightkey}, aleft},
-      {{rightkey, upkey}, aup},
-      {{digleftkey, upkey, rightkey}, adigleft},
-      {{digrightkey, downkey, leftkey}, adigright},
-      {{downkey}, adown},
+      {{key(aup), key(adown)}, aup},
+      {{key(aleft), key(aright)}, aleft},
+      {{key(aright), key(aup)}, aup},
+      {{key(adigleft), key(aup), key(aright)}, adigleft},
+      {{key(adigright), key(adown), key(aleft)}, adigright},
+      {{key(adown)}, adown},
   };
   for (const combo& c : combos) {
     for (int k : c.keys) xkey(static_cast<unsigned>(k), 1);
@@ -197,12 +200,12 @@ TEST_F(frame, ArrowsAndZXMoveAndDigUnlessAnRcKeyNamesThem) {
       {"z wins over the arrows", nullptr, 0, {up, z, right}, adigleft},
       {"up over down", nullptr, 0, {down, up}, aup},
       {"an rc key and an arrow: the order of the actions", nullptr, 0,
-       {static_cast<unsigned>(upkey), left}, aup},
-      {"Left mapped to dig left digs, never walks", &digleftkey, left, {left}, adigleft},
-      {"Up mapped to right walks right, never climbs", &rightkey, up, {up}, aright},
-      {"x mapped to up climbs", &upkey, x, {x}, aup},
-      {"z mapped to down: down beats nothing it did not", &downkey, z, {z, right}, adown},
-      {"the keypad key given away moves no more", &upkey, x, {0xFF97}, anone},
+       {static_cast<unsigned>(key(aup)), left}, aup},
+      {"Left mapped to dig left digs, never walks", &key(adigleft), left, {left}, adigleft},
+      {"Up mapped to right walks right, never climbs", &key(aright), up, {up}, aright},
+      {"x mapped to up climbs", &key(aup), x, {x}, aup},
+      {"z mapped to down: down beats nothing it did not", &key(adown), z, {z, right}, adown},
+      {"the keypad key given away moves no more", &key(aup), x, {0xFF97}, anone},
   };
   for (const keycase& c : cases) {
     SCOPED_TRACE(c.what);

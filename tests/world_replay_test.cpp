@@ -122,8 +122,11 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
   EXPECT_EQ(playflags, 0x03);
   // what the flow stores when the level is passed: score, name, the runs up to the current one
   const int32_t s = score;
-  for (int i = 0; i < 4; ++i) movie[i] = static_cast<uint8_t>(s >> (8 * i));
-  for (int i = 0; i < 16; ++i) movie[4 + i] = static_cast<uint8_t>("recorder"[i < 8 ? i : 8]);
+  moviehdr h;
+  ASSERT_TRUE(readmoviehdr(movie.data(), moviehead, h));
+  h.score = s;
+  h.name = {'r', 'e', 'c', 'o', 'r', 'd', 'e', 'r'};
+  writemoviehdr(h, movie.data());
   const int len = static_cast<int>(mpoint - movie.data()) + 2;
   ASSERT_EQ(putresource(1, movie.data(), len), 0);
 
@@ -153,6 +156,36 @@ bool demoat(int n) {
   initplay();
   for (int t = 0; t < n; ++t) frame();
   return true;
+}
+
+// A stored record shorter than its head: what it holds is read, the rest of the head reads as
+// 0 (nothing of the record in the buffer before shows through), and a record without its
+// start value replays from 0.
+TEST_F(replay, ShortRecordReadsAsFarAsItGoes) {
+  const std::string path = maketempdir() + "/levels.gxl";
+  ASSERT_TRUE(writefile(path, std::string("GROX\0\0\0\0", 8), 0600));
+  setresourcefile(path);
+  const std::array<uint8_t, moviehead + 2> full = {0x39, 0x30, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0, 0,
+                                                   0,    0,    0, 0, 0,   0,   0,   7, 1, aleft};
+  struct row {
+    int n;
+    int32_t score;
+    const char* name;
+    int start;
+  };
+  const row rows[] = {{1, 0x39, "", 0},        {4, 12345, "", 0},      {6, 12345, "ab", 0},
+                      {20, 12345, "abc", 0},   {21, 12345, "abc", 7},  {23, 12345, "abc", 7}};
+  for (const row& r : rows) {
+    ASSERT_TRUE(demoat(0));  // the built-in record fills the buffer first
+    ASSERT_EQ(putresource(1, full.data(), r.n), 0);
+    clevel = 1;
+    recording = 0;
+    initplay();
+    EXPECT_EQ(bestscore, r.score) << r.n << " bytes";
+    EXPECT_STREQ(bestname.data(), r.name) << r.n << " bytes";
+    EXPECT_EQ(randcount, r.start) << r.n << " bytes";
+    EXPECT_EQ(moviebytes, r.n);
+  }
 }
 
 // A state saved in the middle of the demo and put back over a world that has since been reset

@@ -71,13 +71,11 @@ void initplay() {
   }
   moviebytes = recording ? 0 : got;
   if (got > 0) {
-    bestscore = static_cast<int32_t>(static_cast<uint32_t>(movie[0]) |
-                                     static_cast<uint32_t>(movie[1]) << 8 |
-                                     static_cast<uint32_t>(movie[2]) << 16 |
-                                     static_cast<uint32_t>(movie[3]) << 24);
-    std::copy(movie.begin() + 4, movie.begin() + 20, bestname.begin());
-    // a record too short to hold its start value replays from 0
-    if (!recording) randcount = got > 20 ? movie[20] : 0;
+    moviehdr h;
+    readmoviehdr(movie.data(), got, h);   // a record too short to hold its start value replays from 0
+    bestscore = h.score;
+    std::copy(h.name.begin(), h.name.end(), bestname.begin());
+    if (!recording) randcount = h.start;
   }
   mpoint = movie.data() + moviehead;
   if (recording) {
@@ -207,18 +205,21 @@ bool extraheld(int action) {
   return false;
 }
 
+static_assert(aup == 1 && adown == 2 && aleft == 3 && aright == 4 && adigleft == 5 && adigright == 6,
+              "movekeys is indexed by the action less one");
+
 int keyaction() {
-  const std::array<int, 6> rc = {digleftkey, digrightkey, upkey, downkey, leftkey, rightkey};
+  // the digs come first, then up, down, left, right
   constexpr std::array<int, 6> actions = {adigleft, adigright, aup, adown, aleft, aright};
-  for (size_t i = 0; i < rc.size(); ++i)
-    if (checkpressed(static_cast<unsigned>(rc[i])) || extraheld(actions[i])) return actions[i];
+  for (int a : actions)
+    if (checkpressed(static_cast<unsigned>(movekeys[static_cast<size_t>(a - 1)])) || extraheld(a)) return a;
   return anone;
 }
 
 }  // namespace
 
 int rckey(unsigned keysym) {
-  for (int k : {upkey, downkey, leftkey, rightkey, digleftkey, digrightkey})
+  for (int k : movekeys)
     if (static_cast<unsigned>(k) == keysym) return 1;
   return 0;
 }

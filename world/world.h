@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "files/files.h"   // moviehead: the head of a movie record
+
 // ---- level grid -------------------------------------------------------------
 
 constexpr int gridw = 28;                 // bytes per grid row (24 playable + 4 border)
@@ -138,7 +140,6 @@ void domarks();          // copies each noted square once to the window and empt
 
 constexpr int moviesize = 4120;
 constexpr int moviemax = 4116;     // most bytes of a record ever read
-constexpr int moviehead = 21;      // score, name, start randcount
 constexpr int demomovie0size = 297;
 
 extern std::array<uint8_t, moviesize> movie;

@@ -5,7 +5,6 @@ namespace {
 
 const std::array<pathname*, 4> names = {&gfxname0, &gfxname1, &gfxname2, &gfxname3};
 
-std::array<int, 6> keys() { return {upkey, downkey, leftkey, rightkey, digleftkey, digrightkey}; }
 
 }  // namespace
 
@@ -25,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // what the key remapping writes must read back as the same settings
   std::array<pathname, 4> before;
   for (size_t i = 0; i < names.size(); ++i) before[i] = *names[i];
-  const auto k = keys();
+  const std::array<int, 6> k = movekeys;
   if (!makercfile(rc.c_str())) fuzzhome::fail("rc file not written");
   if (fuzzhome::get(rc).size() > 1023) return 0;   // only the first 1023 bytes are read
   filesreset();
   fuzzhome::setup();
   getconfig();
-  if (keys() != k) fuzzhome::fail("keys differ after a rewrite");
+  if (movekeys != k) fuzzhome::fail("keys differ after a rewrite");
   for (size_t i = 0; i < names.size(); ++i)
     if (strcmp(before[i].data(), names[i]->data()) != 0) fuzzhome::fail("names differ after a rewrite");
   return 0;

@@ -60,10 +60,13 @@ bool haslevel(int n) {
 
 // the best score and holder of level n; false when it has no movie
 bool bestof(int n, int32_t& best, std::string& holder) {
-  std::array<uint8_t, 20> head{};
-  if (getresource(2 * n - 1, head.data(), 20) <= 0) return false;
-  best = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24);
-  holder.assign(reinterpret_cast<const char*>(head.data() + 4), strnlen(reinterpret_cast<const char*>(head.data() + 4), 16));
+  std::array<uint8_t, moviehead> head{};
+  const int got = getresource(2 * n - 1, head.data(), moviehead);
+  if (got <= 0) return false;
+  moviehdr h;
+  readmoviehdr(head.data(), got, h);
+  best = h.score;
+  holder.assign(h.name.data(), strnlen(h.name.data(), h.name.size()));
   return true;
 }
 

@@ -154,10 +154,11 @@ std::string formatmovietext(const movietext& m) {
 
 std::vector<uint8_t> movierecord(const movietext& m) {
   std::vector<uint8_t> rec(moviehead + m.runs.size(), 0);
-  const uint32_t s = uint32_t(m.score);
-  for (int k = 0; k < 4; ++k) rec[k] = uint8_t(s >> (8 * k));
-  std::memcpy(rec.data() + 4, m.holder.data(), std::min<size_t>(16, m.holder.size()));
-  rec[20] = uint8_t(m.start);
+  moviehdr h;
+  h.score = m.score;
+  std::memcpy(h.name.data(), m.holder.data(), std::min(h.name.size(), m.holder.size()));
+  h.start = uint8_t(m.start);
+  writemoviehdr(h, rec.data());
   for (size_t k = 0; k < m.runs.size(); ++k) rec[moviehead + k] = m.runs[k];
   return rec;
 }
