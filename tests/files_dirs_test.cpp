@@ -57,6 +57,20 @@ outcome start(const tmpdir&, const char* home, const char* lib,
   });
 }
 
+// The settings of a first start, before anything reads or resets them (each case runs in a
+// process of its own), and again after a reset.
+TEST(settings, startatthedefaultsandresettothem) {
+  const std::array<int, 6> keys = {0xff97, 0xff9d, 0xff96, 0xff98, 0xff95, 0xff9a};
+  const std::array<std::string, 4> names = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"};
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(movekeys, keys) << pass;
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(gfxnames[i], names[i]) << pass;
+    movekeys.fill(1);
+    for (char* n : gfxnames) snprintf(n, 256, "changed");
+    filesreset();
+  }
+}
+
 class dirs : public ::testing::Test {
  protected:
   tmpdir t;
