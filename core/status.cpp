@@ -307,4 +307,8 @@ void statusreset() {
   toptext.fill(0);
   bottomtext.fill(0);
   pty = 0;
+  prompt = {};
+  remapstep = 0;
+  remapback = remapdone = nullptr;
+  remapline[0] = 0;
 }
