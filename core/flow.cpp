@@ -21,6 +21,9 @@ uint8_t namedlevel = 0;   // the line below shows the level's name until the fir
 uint8_t hintup = 0;       // the prompt line shows the level's hint
 int beatframe = 0;        // frames of the caught hero's beat so far
 uint8_t beatcount2 = 0;   // randcount2 when he was caught
+void (*tallyback)() = nullptr;   // the handler the tally returns to
+uint8_t tallyplaying = 0;        // playing and randcount2 at the win
+uint8_t tallycount2 = 0;
 
 // Blanks the prompt line in the frame and on the window if a hint stands there.
 void hintoff() {
@@ -113,12 +116,30 @@ void tally() {
   centertext("PRESS SPACE");
   copyup();
   fadein();
-  do {
-    waittick();
-    scaninput();
-  } while (!checkdown(ksspace) && !checkdown(ksescape));
-  fadeout();
-  clear();
+  // the frame loop runs the wait, play resting; the line below stays blank but for a message
+  tallyback = mode;
+  tallyplaying = playing;
+  tallycount2 = randcount2;
+  playing = 0;
+  blankbottom();
+  mode = mode8;
+}
+
+// What follows a level: the next one, or the demo.
+void afterlevel() {
+  clevel++;
+  if (!levelnumber(clevel) || !loadlevel(clevel)) {
+    clevel = 1;
+    loadlevel(1);
+  }
+  // a replay needs a record, and a game needs a hero: otherwise back to the demo
+  if (!herogrid() || (!recording && !hasmovie(clevel))) {
+    clevel = 0;
+    initdemo();
+    return;
+  }
+  showattempt(true);
+  fadein();
 }
 
 }  // namespace
@@ -258,20 +279,23 @@ void mode6() {
 void nextlevel(int passed) {
   fadeout();
   spritesoff();
-  if (passed) tally();
-  clevel++;
-  if (!levelnumber(clevel) || !loadlevel(clevel)) {
-    clevel = 1;
-    loadlevel(1);
-  }
-  // a replay needs a record, and a game needs a hero: otherwise back to the demo
-  if (!herogrid() || (!recording && !hasmovie(clevel))) {
-    clevel = 0;
-    initdemo();
+  if (passed) tally();   // the tally's screen comes first; afterlevel follows it
+  else afterlevel();
+}
+
+void mode8() {
+  if (!checkdown(ksspace) && !checkdown(ksescape)) {
+    stepbottom();
+    drawbottom();
     return;
   }
-  showattempt(true);
-  fadein();
+  fadeout();
+  clear();
+  // the next level starts as it would have at the win, its random start drawn then
+  playing = tallyplaying;
+  randcount2 = tallycount2;
+  mode = tallyback;
+  afterlevel();
 }
 
 void samelevel() {
@@ -306,6 +330,9 @@ void flowreset() {
   hintup = 0;
   beatframe = 0;
   beatcount2 = 0;
+  tallyback = nullptr;
+  tallyplaying = 0;
+  tallycount2 = 0;
 }
 
 // Screen changes happen at once; these mark where a fade would go.

@@ -27,6 +27,7 @@ extern std::array<char, 1024> temp;      // shared text scratch
 
 int groxmain(int argc, char** argv);     // the whole program
 int iterate();                           // one frame; 1 for Alt-X
+bool altxdown();                         // Alt-X went down in this scan: no screen takes the x
 void copyframe();                        // marks (or the whole frame) and text bands to the window
 // The game step of a frame while playing, with the status line: movement, dodiggings,
 // dectime, maketext when mtflag asks, fixtext. Headless harnesses run it tick by tick.
@@ -58,6 +59,9 @@ void mode1();
 void mode3();
 void mode6();                            // play's h: the stored best game of the level replays
 void mode7();                            // play: the caught hero's beat before the restart
+void mode8();                            // the end-of-level tally, until Space or Escape
+void mode9();                            // the one-line text prompt, until Return or Escape
+void mode10();                           // the key remapping, six keys one by one
 void watchstored();                      // h in play: to mode6, or "NO STORED GAME"
 void initdemo();
 void startgame();
@@ -100,10 +104,14 @@ void fixtext();
 void writestring(const char* text, int x, int y);
 void lefttext(const char* text);
 void centertext(const char* text);
-void query(char* s, int maxlen, const char* prompt);
-void getplayername();
-void remapkey(const char* desc, int* key, int row);
-void remapkeys();
+// The screens below run in the frame loop: each takes over mode from the handler that opens
+// it, gives mode back when it ends and then calls done, in that same frame.
+// The one-line prompt edits s (at most maxlen bytes, zero-filled past them on Return; Escape
+// leaves s as it was), which must outlive it.
+void query(char* s, int maxlen, const char* prompt, void (*done)());
+void getplayername(void (*done)());
+void remapkeys(void (*done)());          // the six movement keys, then written to groxrc
+void blankbottom();                      // a screen's own blank line below: drawn afresh, messages kept
 void statusreset();                      // status lines and pty back to their start
 
 // The line below the playfield: a rule text (the player line, the level's name, ...) and a

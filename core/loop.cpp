@@ -147,6 +147,8 @@ void corestats() {
           rate);
 }
 
+bool altxdown() { return checkpressed(ksaltl) && checkdown(ksx); }
+
 void playtick() {
   movement();
   dodiggings();
@@ -186,7 +188,7 @@ int iterate() {
     itimerflag.store(0);
     scaninput();
     if (quitwarning > 0) quitwarning--;   // every tick, paused ones too
-    if (checkpressed(ksaltl) && checkdown(ksx)) {
+    if (altxdown()) {
       if (quitwarning > 0 || !unsavedwork()) return 1;
       quitwarning = quitwarnframes;
       warnquit();

@@ -107,11 +107,11 @@ void topline(const char* text) {
   copyup();
 }
 
-// F6: asks for a level on the prompt line and starts it if it can be played; the top line of
-// the menu says why not.
-void chooselevel() {
-  std::array<char, 8> typed{};
-  query(typed.data(), 4, "LEVEL:");
+std::array<char, 8> typed{};       // what F6's prompt gave
+
+// F6, once the prompt has ended: starts the level typed if it can be played; the top line
+// of the menu says why not.
+void levelchosen() {
   tomode3();
   if (!typed[0]) return;
   char why[96];
@@ -142,6 +142,23 @@ void chooselevel() {
   }
 }
 
+// F6: asks for a level on the prompt line.
+void chooselevel() {
+  typed.fill(0);
+  query(typed.data(), 4, "LEVEL:", levelchosen);
+}
+
+// F5 once the prompt has ended: the name, new or kept, is written and the menu shows it.
+void namechosen() {
+  saveplayername();
+  tomode3();
+}
+
+void changename() { getplayername(namechosen); }
+void remapmenu() { remapkeys(tomode3); }
+void playfirst() { playat(findlevel); }
+void playilevel() { playat(loadilevel); }
+
 // The demo's line below the playfield: the player line and the keys, by turns.
 void demobottom() {
   demoframes++;
@@ -150,6 +167,59 @@ void demobottom() {
   } else {
     playerbottom();
   }
+}
+
+void nameline() {
+  char line[64];
+  std::snprintf(line, sizeof line, "PLAYER:%s", playername.data());
+  lefttext(line);
+}
+
+// One line of the menu, drawn from x = 100 every 16 pixels from y = 150, and what its keys do.
+struct menuline {
+  const char* text;                  // the line, or nullptr: draw writes it
+  void (*draw)();
+  std::array<unsigned, 2> keys;      // 0: none
+  uint8_t added;                     // the key counts only while no rc movement key names it
+  uint8_t order;                     // of two keys in one scan the lower order acts; 0: no act
+  void (*act)();
+};
+
+constexpr menuline menulines[] = {
+    {nullptr, nameline, {}, 0, 0, nullptr},
+    {"", nullptr, {}, 0, 0, nullptr},
+    {"F1,SPC    START GAME AT FIRST UNSOLVED LEVEL", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
+    {"F2        GRAPHICS EDITOR", nullptr, {ksf2}, 0, 4, graphicseditor},
+    {"F3        LEVEL EDITOR", nullptr, {ksf3}, 0, 8, leveleditor},
+    // fixed text: F4 starts ilevel, whatever number that is
+    {"F4        START LEVEL 1", nullptr, {ksf4}, 0, 2, playilevel},
+    {"F5        CHANGE PLAYER NAME", nullptr, {ksf5}, 0, 5, changename},
+    {"F6        CHOOSE LEVEL", nullptr, {ksf6}, 0, 9, chooselevel},
+    {nullptr, lookline, {ksf7}, 0, 6, nextlook},
+    // the demo's key: the menu does nothing with it
+    {"F8        DEMO NEXT LEVEL", nullptr, {}, 0, 0, nullptr},
+    {"F10       REMAP MOVEMENT KEYS", nullptr, {ksf10}, 0, 7, remapmenu},
+    {"F11       FULL SCREEN", nullptr, {}, 0, 0, nullptr},   // the frame loop's keys
+    {"M         SOUND ON/OFF", nullptr, {ksm}, 1, 10, togglesound},
+    {"ESC       RETURN TO DEMO", nullptr, {ksescape}, 0, 3, initdemo},
+    {"ALT-X     EXIT GAME", nullptr, {}, 0, 0, nullptr},
+    {"", nullptr, {}, 0, 0, nullptr},
+    {"ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT", nullptr, {}, 0, 0, nullptr},
+    {"H         IN PLAY: THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
+};
+
+bool linedown(const menuline& l) {
+  for (unsigned k : l.keys)
+    if (k && (l.added ? addeddown(k) : checkdown(k))) return true;
+  return false;
+}
+
+// The line whose key went down in this scan, the lowest order of them; nullptr when none.
+const menuline* chosenline() {
+  const menuline* best = nullptr;
+  for (const menuline& l : menulines)
+    if (l.order && (!best || l.order < best->order) && linedown(l)) best = &l;
+  return best;
 }
 
 }  // namespace
@@ -183,30 +253,7 @@ void mode0() {
 
 void mode3() {
   // play has ended already when the menu came up, so ending it again changes nothing
-  if (checkdown(ksf1) || checkdown(ksspace)) {
-    playat(findlevel);
-  } else if (checkdown(ksf4)) {
-    playat(loadilevel);
-  } else if (checkdown(ksescape)) {
-    initdemo();
-  } else if (checkdown(ksf2)) {
-    graphicseditor();
-  } else if (checkdown(ksf5)) {
-    getplayername();
-    saveplayername();
-    tomode3();
-  } else if (checkdown(ksf7)) {
-    nextlook();
-  } else if (checkdown(ksf10)) {
-    remapkeys();
-    tomode3();
-  } else if (checkdown(ksf3)) {
-    leveleditor();
-  } else if (checkdown(ksf6)) {
-    chooselevel();
-  } else if (addeddown(ksm)) {
-    togglesound();
-  }
+  if (const menuline* l = chosenline()) l->act();
   if (mode == mode3) {
     stepbottom();
     drawbottom();
@@ -219,33 +266,15 @@ void menureset() {
 }
 
 void paintmode3() {
-  char line[64];
   restoresprites();
   clear();
   pty = 150;
-  std::snprintf(line, sizeof line, "PLAYER:%s", playername.data());
-  lefttext(line);
-  lefttext("");
-  lefttext("F1,SPC    START GAME AT FIRST UNSOLVED LEVEL");
-  lefttext("F2        GRAPHICS EDITOR");
-  lefttext("F3        LEVEL EDITOR");
-  // fixed text: F4 starts ilevel, whatever number that is
-  lefttext("F4        START LEVEL 1");
-  lefttext("F5        CHANGE PLAYER NAME");
-  lefttext("F6        CHOOSE LEVEL");
-  lookline();
-  lefttext("F8        DEMO NEXT LEVEL");
-  lefttext("F10       REMAP MOVEMENT KEYS");
-  lefttext("F11       FULL SCREEN");
-  lefttext("M         SOUND ON/OFF");
-  lefttext("ESC       RETURN TO DEMO");
-  lefttext("ALT-X     EXIT GAME");
-  lefttext("");
-  lefttext("ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT");
-  lefttext("H         IN PLAY: THE STORED BEST GAME");
+  for (const menuline& l : menulines) {
+    if (l.draw) l.draw();
+    else lefttext(l.text);
+  }
   // the line below the menu is blank but for a message such as SOUND OFF
-  bottomtext.fill(0);
-  setbottom("");
+  blankbottom();
 }
 
 void tomode3() {

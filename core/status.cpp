@@ -39,7 +39,7 @@ void blankprompt() {
 
 void drawprompt(const char* work) {
   char line[workmax + 3];
-  std::snprintf(line, sizeof line, "%s# ", work);
+  std::snprintf(line, sizeof line, "%.*s# ", workmax, work);
   writestring(line, 0, prompty);
   copyup();
 }
@@ -153,83 +153,149 @@ void centertext(const char* text) {
   pty += 16;
 }
 
-void query(char* s, int maxlen, const char* prompt) {
-  char work[workmax + 1];
-  const int plen = static_cast<int>(std::min(std::strlen(prompt), std::size_t(workmax)));
-  std::memcpy(work, prompt, plen);
-  // the edited part never outgrows the line, whatever the caller allows
-  maxlen = std::max(0, maxlen);
-  const int room = std::min(maxlen, workmax - plen);
-  int len = static_cast<int>(strnlen(s, room));
-  std::memcpy(work + plen, s, len);
-  work[plen + len] = 0;
-  drawprompt(work);
-  for (;;) {
-    scaninput();
-    waittick();
-    // every key of the scan, in the order typed: a fast typist puts two in one tick
-    bool changed = false;
-    for (int i = 0; i < anydown(); i++) {
-      const int c = keychar(nthdown(i));
-      if (c < 0) continue;
-      if (c == 27) {
-        blankprompt();
-        return;
-      }
-      if (c == '\n') {
-        // zero-filled to the limit, so no byte of an older, longer text survives behind it
-        std::memset(s, 0, maxlen + 1);
-        std::memcpy(s, work + plen, len);
-        blankprompt();
-        return;
-      }
-      if (c == 8) {
-        if (len == 0) continue;
-        work[plen + --len] = 0;
-      } else {
-        if (len >= room) continue;
-        work[plen + len++] = static_cast<char>(c);
-        work[plen + len] = 0;
-      }
-      changed = true;
-    }
-    if (changed) drawprompt(work);
-  }
+namespace {
+
+// the prompt's state while it stands
+struct promptstate {
+  char work[workmax + 1];    // the prompt, then the edited text
+  int plen, len, room;       // lengths of the prompt and the text, room for the text
+  char* target;              // where Return puts the text
+  int maxlen;                // bytes of target zero-filled on Return
+  void (*back)();            // the handler that opened the prompt
+  void (*done)();
+};
+promptstate prompt;
+
+// Ends the prompt with the line blanked in the frame: the handler that opened it goes on.
+void promptdone() {
+  blankprompt();
+  mode = prompt.back;
+  prompt.done();
 }
 
-void getplayername() { query(playername.data(), 16, "Enter name:"); }
+}  // namespace
 
-void remapkey(const char* desc, int* key, int row) {
-  char line[300];
-  const int y = 64 + 12 * row;
-  std::snprintf(line, sizeof line, "Press %s:", desc);
-  writestring(line, 0, y);
+void query(char* s, int maxlen, const char* text, void (*done)()) {
+  promptstate& p = prompt;
+  p.plen = static_cast<int>(std::min(std::strlen(text), std::size_t(workmax)));
+  std::memcpy(p.work, text, p.plen);
+  // the edited part never outgrows the line, whatever the caller allows
+  p.maxlen = std::max(0, maxlen);
+  p.room = std::min(p.maxlen, workmax - p.plen);
+  p.len = static_cast<int>(strnlen(s, p.room));
+  std::memcpy(p.work + p.plen, s, p.len);
+  p.work[p.plen + p.len] = 0;
+  p.target = s;
+  p.back = mode;
+  p.done = done;
+  mode = mode9;
+  drawprompt(p.work);
+}
+
+void mode9() {
+  promptstate& p = prompt;
+  // every key of the scan, in the order typed: a fast typist puts two in one tick
+  bool changed = false;
+  for (int i = 0; i < anydown(); i++) {
+    const unsigned k = nthdown(i);
+    if (k == ksx && altxdown()) continue;   // the frame loop's quit key, asking first
+    const int c = keychar(k);
+    if (c < 0) continue;
+    if (c == 27) {
+      promptdone();
+      return;
+    }
+    if (c == '\n') {
+      // zero-filled to the limit, so no byte of an older, longer text survives behind it
+      std::memset(p.target, 0, p.maxlen + 1);
+      std::memcpy(p.target, p.work + p.plen, p.len);
+      promptdone();
+      return;
+    }
+    if (c == 8) {
+      if (p.len == 0) continue;
+      p.work[p.plen + --p.len] = 0;
+    } else {
+      if (p.len >= p.room) continue;
+      p.work[p.plen + p.len++] = static_cast<char>(c);
+      p.work[p.plen + p.len] = 0;
+    }
+    changed = true;
+  }
+  if (changed) drawprompt(p.work);
+  stepbottom();
+  drawbottom();
+}
+
+void getplayername(void (*done)()) { query(playername.data(), 16, "Enter name:", done); }
+
+namespace {
+
+constexpr std::array<const char*, 6> remapdescs = {
+    "key for moving up",    "key for moving down",  "key for moving left",
+    "key for moving right", "key for digging left", "key for digging right"};
+static_assert(remapdescs.size() == movekeys.size(), "one step for each movement key");
+
+// The key that step n of the remapping sets.
+int* remaptarget(int n) {
+  return &movekeys[static_cast<size_t>(n)];
+}
+
+int remapstep = 0;                 // the key asked for
+void (*remapback)() = nullptr;     // the handler that opened the remapping
+void (*remapdone)() = nullptr;
+char remapline[300];               // the step's row as drawn
+
+int remapy(int n) { return 64 + 12 * n; }
+
+// Asks for the key of a step on its row.
+void askkey(int n) {
+  std::snprintf(remapline, sizeof remapline, "Press %s:", remapdescs[n]);
+  writestring(remapline, 0, remapy(n));
   copyup();
-  do {
-    waittick();
-    scaninput();
-  } while (!anydown());
+}
+
+}  // namespace
+
+void remapkeys(void (*done)()) {
+  clear();
+  blankbottom();
+  remapstep = 0;
+  remapback = mode;
+  remapdone = done;
+  mode = mode10;
+  askkey(0);
+}
+
+void mode10() {
+  stepbottom();
+  drawbottom();
+  // the first key that went down, any key but the x of Alt-X (which the frame loop takes)
+  if (!anydown() || altxdown()) return;
+  int* const key = remaptarget(remapstep);
   const unsigned k = firstdown();
   if (k != ksescape) *key = static_cast<int>(k);
   // the code as the rc file keeps it, then the key's name, which the font shows in capitals
-  const std::size_t n = std::strlen(line);
-  std::snprintf(line + n, sizeof line - n, "%x %.40s", static_cast<unsigned>(*key),
+  const std::size_t n = std::strlen(remapline);
+  std::snprintf(remapline + n, sizeof remapline - n, "%x %.40s", static_cast<unsigned>(*key),
                 keyname(static_cast<unsigned>(*key)));
-  writestring(line, 0, y);
+  writestring(remapline, 0, remapy(remapstep));
+  if (++remapstep < static_cast<int>(remapdescs.size())) {
+    askkey(remapstep);
+    return;
+  }
   copyup();
-}
-
-void remapkeys() {
-  clear();
-  // in the order of movekeys
-  constexpr std::array<const char*, 6> movedescs = {"key for moving up",    "key for moving down",
-                                                     "key for moving left",  "key for moving right",
-                                                     "key for digging left", "key for digging right"};
-  for (size_t i = 0; i < movedescs.size(); i++) remapkey(movedescs[i], &movekeys[i], static_cast<int>(i));
   // a file that cannot be written is not reported: the keys hold until the program ends
   char path[256];
   makercname(path);
   makercfile(path);
+  mode = remapback;
+  remapdone();
+}
+
+void blankbottom() {
+  bottomtext.fill(0);
+  setbottom("");
 }
 
 void statusreset() {
@@ -241,4 +307,8 @@ void statusreset() {
   toptext.fill(0);
   bottomtext.fill(0);
   pty = 0;
+  prompt = {};
+  remapstep = 0;
+  remapback = remapdone = nullptr;
+  remapline[0] = 0;
 }

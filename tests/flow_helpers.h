@@ -282,6 +282,15 @@ inline bool tallyshown(const std::vector<uint8_t>& rgb) {
 // The default movement keys of a first start (keypad).
 constexpr unsigned kpup = 0xFF97, kpleft = 0xFF96, kpright = 0xFF98, kpdigright = 0xFF9A;
 
+// F1 from the demo, then level "walk" passed with the default keys: right, then up as well.
+// Both keys are left held.
+inline void walkout(gamerun& g) {
+  tostill(g, ksf1);
+  g.keydown(kpright);
+  g.frames(20);
+  g.keydown(kpup);
+}
+
 }  // namespace flowtest
 
 #endif

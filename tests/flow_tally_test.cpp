@@ -39,8 +39,8 @@ struct tallycase {
   int32_t want;     // best score stored afterwards; -1: none; the stored one: unchanged
 };
 
-// One passed level: the attempt is set up as play leaves it, then nextlevel runs its tally
-// while space is pressed from another thread until it returns.
+// One passed level: the attempt is set up as play leaves it, then nextlevel opens its tally
+// and the frames run while space is pressed from another thread until the tally is left.
 std::vector<uint8_t> shown;
 
 void passlevel(const tallycase& c, const std::string& home, int next) {
@@ -77,6 +77,8 @@ void passlevel(const tallycase& c, const std::string& home, int next) {
     }
   });
   nextlevel(1);
+  // the tally is a screen of the frame loop: its frames run until space leaves it
+  for (int i = 0; i < 2000 && mode == mode8; i++) iterate();
   done.store(true);
   presser.join();
   // the game goes on, recording, at the next level (level 1 after the last)

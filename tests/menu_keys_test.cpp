@@ -200,4 +200,37 @@ TEST_F(MenuKeys, F4FallsBackToLevelOneAndNeverPlaysWithoutAHero) {
   EXPECT_EQ(g.quit(), 0);
 }
 
+// Of two menu keys going down in one scan the earlier in the menu's dispatch order acts,
+// whatever the order of the lines: F10 before F3, F5 before F7.
+TEST_F(MenuKeys, TwoKeysInOneScanActInTheMenusOrder) {
+  struct paircase {
+    const char* what;
+    unsigned later, earlier;   // the later one goes down first: a split scan lets it act
+    bool (*shows)(const std::vector<uint8_t>&);
+  };
+  const paircase cases[] = {
+      {"F10 and F3: the remapping", ksf3, ksf10,
+       [](const std::vector<uint8_t>& rgb) {
+         return inkspan(rgb, 64, winw - 1).first != -1 && inkspan(rgb, 150).first == -1;
+       }},
+      {"F5 and F7: the name prompt", ksf7, ksf5,
+       [](const std::vector<uint8_t>& rgb) { return inkspan(rgb, 468).first != -1; }},
+  };
+  for (const paircase& c : cases) {
+    // should a scan ever fall between the two keys, the later would act alone: tried anew
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; attempt++) {
+      gamerun g;
+      g.home = makehome({walklevel()});
+      ASSERT_TRUE(g.start()) << c.what;
+      tostill(g, ksspace);
+      together(c.later, c.earlier);
+      g.frames(6);
+      shown = c.shows(settled(g));
+      g.kill();
+    }
+    EXPECT_TRUE(shown) << c.what;
+  }
+}
+
 }  // namespace

@@ -162,14 +162,7 @@ TEST_F(StatusPrompt, BlockingScreensShowWithoutTheTestSync) {
          g.key(ksf5);
        },
        [](const std::vector<uint8_t>& rgb) { return inkspan(rgb, 468).first != -1; }},
-      {"tally",
-       [](gamerun& g) {
-         tostill(g, ksf1);
-         g.keydown(kpright);
-         g.frames(20);
-         g.keydown(kpup);
-       },
-       tallyshown},
+      {"tally", walkout, tallyshown},
   };
   for (const screencase& c : cases) {
     gamerun g;
