@@ -186,7 +186,8 @@ int iterate() {
     itimerflag.store(0);
     scaninput();
     if (quitwarning > 0) quitwarning--;   // every tick, paused ones too
-    if (checkpressed(ksaltl) && checkdown(ksx)) {
+    // the window manager's close button asks as Alt-X does
+    if ((checkpressed(ksaltl) && checkdown(ksx)) || closeasked()) {
       if (quitwarning > 0 || !unsavedwork()) return 1;
       quitwarning = quitwarnframes;
       warnquit();
