@@ -188,7 +188,8 @@ int iterate() {
     itimerflag.store(0);
     scaninput();
     if (quitwarning > 0) quitwarning--;   // every tick, paused ones too
-    if (altxdown()) {
+    // the window manager's close button asks as Alt-X does
+    if (altxdown() || closeasked()) {
       if (quitwarning > 0 || !unsavedwork()) return 1;
       quitwarning = quitwarnframes;
       warnquit();

@@ -152,6 +152,7 @@ int groxmain(int argc, char** argv) {
     }
   }
   makefigures();
+  seticon();
 
   changesprites();
   clevel = 0;

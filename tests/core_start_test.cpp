@@ -180,7 +180,7 @@ TEST(game, startswindowandquitswithaltx) {
   ASSERT_TRUE(g.start()) << g.out() << g.err();
   const winfacts f = xfacts(g.win);
   EXPECT_EQ(f.title.rfind("X Groxer", 0), 0u);
-  EXPECT_EQ(f.resclass, "X Groxer");
+  EXPECT_EQ(f.resclass, "Groxer");
   EXPECT_EQ(f.w, 640);
   EXPECT_EQ(f.h, 480);
   // the first screen is drawn before the first frame runs: not all black

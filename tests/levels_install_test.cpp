@@ -98,7 +98,7 @@ TEST(Install, PutsEverythingAPlayerNeedsInPlace) {
 
   const std::string desktop = readfile(prefix + "/share/applications/groxer.desktop");
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=X Groxer\n", "\nExec=groxer --zoom auto\n",
-                           "\nIcon=groxer\n", "\nCategories=Game;ArcadeGame;\n"})
+                           "\nIcon=groxer\n", "\nStartupWMClass=Groxer\n", "\nCategories=Game;ArcadeGame;\n"})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
 
   // the icons are the hero's climbing figure of the default pictures, scaled, transparent around

@@ -107,8 +107,12 @@ TEST_F(display, windowhints) {
   EXPECT_EQ(f.title.rfind("X Groxer", 0), 0u) << f.title;
   EXPECT_GT(f.title.size(), strlen("X Groxer"));  // the byline follows
   EXPECT_EQ(f.iconname, "X Groxer");
-  EXPECT_EQ(f.resname, "X Groxer");
-  EXPECT_EQ(f.resclass, "X Groxer");
+  // the class the desktop entry names in StartupWMClass
+  EXPECT_EQ(f.resname, "groxer");
+  EXPECT_EQ(f.resclass, "Groxer");
+  EXPECT_EQ(f.netname, "X Groxer");
+  // the close button sends a message instead of cutting the connection
+  EXPECT_EQ(f.protocols, std::vector<std::string>{"WM_DELETE_WINDOW"});
   EXPECT_EQ(f.sizeflags & (8 | 16 | 32), 8 | 16 | 32);
   EXPECT_EQ(f.minw, 640);
   EXPECT_EQ(f.minh, 480);
@@ -126,6 +130,36 @@ TEST_F(display, windowhints) {
   const long want = (1L << 0) | (1L << 1) | (1L << 2) | (1L << 3) | (1L << 6) | (1L << 15) |
                     (1L << 21);
   EXPECT_EQ(f.eventmask & want, want);
+}
+
+// The window's icon is the hero's figure as the pictures hold it: 24x24, then doubled to
+// 48x48, row by row, colour index 0 transparent.
+TEST_F(display, iconistheherosfigure) {
+  constexpr rgb light = {0xC8, 0x64, 0x0A};
+  setpal(1, 5, colc);
+  setpal(1, 6, light);
+  // a transparent left band and a pattern that a mirrored or turned copy would not match
+  auto hero = [](int x, int y) { return x < 4 ? 0 : (x + 2 * y) % 3 ? 5 : 6; };
+  paintfig(1, 72, hero);
+  paintfig(1, 73, [](int, int) { return 6; });   // its neighbours differ
+  paintfig(1, 60, [](int, int) { return 6; });
+  seticon();
+  const std::vector<uint32_t> icon = xicon(win);
+  ASSERT_EQ(icon.size(), 2u + 24 * 24 + 2 + 48 * 48);
+  auto argb = [](rgb c) { return 0xFF000000u | uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2]; };
+  size_t at = 0;
+  for (const int k : {1, 2}) {
+    EXPECT_EQ(icon[at++], 24u * k);
+    EXPECT_EQ(icon[at++], 24u * k);
+    int wrong = 0;
+    for (int y = 0; y < 24 * k; y++)
+      for (int x = 0; x < 24 * k; x++) {
+        const int c = hero(x / k, y / k);
+        wrong += icon[at++] != (c == 0 ? 0u : argb(c == 5 ? colc : light));
+      }
+    EXPECT_EQ(wrong, 0) << "size " << 24 * k;
+  }
+  for (const int f : {72, 73, 60}) paintfig(1, f, [](int, int) { return 0; });
 }
 
 TEST_F(display, clearispixelzero) {

@@ -31,6 +31,7 @@ std::array<unsigned, maxkeys> downcodes;
 int numdown = 0;
 uint32_t buttonstate = 0, buttondown = 0;
 int mxpos = 0, mypos = 0;
+int closerequest = 0;   // the window manager's close button in the latest scan
 
 // GROXER_TESTSYNC set: each wait for a tick publishes its count in a window property, so a
 // test driving the program can wait for it to have handled its input and gone idle
@@ -65,11 +66,13 @@ void xreset() {
   numpressed = numdown = 0;
   buttonstate = buttondown = 0;
   mxpos = mypos = 0;
+  closerequest = 0;
 }
 
 void xinputopen() {
   numdown = 0;
   numpressed = 0;
+  closerequest = 0;
   const char* sync = getenv("GROXER_TESTSYNC");
   waitsatom = sync && *sync ? XInternAtom(dp, "_GROXER_WAITS", False) : None;
   waits = 0;
@@ -140,11 +143,19 @@ unsigned buttonof(const xcb_generic_event_t* e) {
   return reinterpret_cast<const xcb_button_press_event_t*>(e)->detail;
 }
 
+// the message a window manager sends for the close button (ICCCM WM_DELETE_WINDOW)
+bool deleterequest(const xcb_generic_event_t* e) {
+  const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+  return wmdelete != None && m->type == wmprotocols && m->format == 32 &&
+         m->data.data32[0] == wmdelete;
+}
+
 }  // namespace
 
 void scaninput() {
   numdown = 0;
   buttondown = 0;
+  closerequest = 0;
   if (!dp) return;
   // every queued event is taken, also those no mask selects (MappingNotify), so none pile up
   while (xcb_generic_event_t* e = nextevent()) {
@@ -191,6 +202,9 @@ void scaninput() {
       case MappingNotify:
         refreshmapping(e);
         break;
+      case ClientMessage:
+        if (deleterequest(e)) closerequest = 1;
+        break;
       default:
         break;
     }
@@ -222,6 +236,8 @@ int checkbuttondown(int b) {
 }
 
 int anydown() { return numdown; }
+
+int closeasked() { return closerequest; }
 
 unsigned firstdown() { return downcodes[0]; }
 

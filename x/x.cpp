@@ -25,6 +25,7 @@ GC copygc = nullptr, andgc = nullptr, orgc = nullptr, xorgc = nullptr;
 Pixmap bgframe = 0, artwork = 0, artmask = 0, storeage = 0;
 XImage* myimage = nullptr;
 char* imageloc = nullptr;
+Atom wmprotocols = None, wmdelete = None;
 
 std::array<uint8_t, 768> mymap;
 int usedcolors = 0;
@@ -35,7 +36,9 @@ namespace {
 
 constexpr char title[] = "X Groxer - groxer " GROXER_VERSION;
 constexpr char iconname[] = "X Groxer";
-constexpr char classname[] = "X Groxer";
+constexpr char resname[] = "groxer";   // WM_CLASS, as the desktop entry's StartupWMClass
+constexpr char resclass[] = "Groxer";
+constexpr char netname[] = "X Groxer";
 constexpr int maxslots = 256;
 constexpr int imagebytes = 24 * 24 * 4;
 
@@ -139,8 +142,8 @@ void openx(int argc, char** argv) {
   wmhints->initial_state = NormalState;
   wmhints->icon_pixmap = None;
   wmhints->flags = InputHint | StateHint | IconPixmapHint;
-  classhint->res_name = const_cast<char*>(classname);
-  classhint->res_class = const_cast<char*>(classname);
+  classhint->res_name = const_cast<char*>(resname);
+  classhint->res_class = const_cast<char*>(resclass);
   sizehints->flags = PSize | PMinSize | PMaxSize;
   sizehints->width = sizehints->min_width = sizehints->max_width = winw;
   sizehints->height = sizehints->min_height = sizehints->max_height = winh;
@@ -163,6 +166,17 @@ void openx(int argc, char** argv) {
   const long pid = getpid();
   XChangeProperty(dp, wi, XInternAtom(dp, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  // the close button asks by a message (scaninput) instead of cutting the connection
+  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING")};
+  Atom atoms[4];
+  XInternAtoms(dp, names, 4, False, atoms);
+  wmprotocols = atoms[0];
+  wmdelete = atoms[1];
+  XChangeProperty(dp, wi, wmprotocols, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&wmdelete), 1);
+  XChangeProperty(dp, wi, atoms[2], atoms[3], 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(netname), sizeof netname - 1);
 
   zoomopen();
   XMapWindow(dp, wi);
@@ -226,6 +240,7 @@ void closex() {
   XCloseDisplay(dp);
   dp = nullptr;
   wi = 0;
+  wmprotocols = wmdelete = None;
   mycolormap = 0;
   copygc = andgc = orgc = xorgc = nullptr;
   bgframe = artwork = artmask = storeage = 0;
@@ -335,6 +350,39 @@ void makefigures() {
   for (int set = 0; set < 4; ++set) createinout(set);
   getcolors();
   getfigures();
+}
+
+namespace {
+
+constexpr int herofig = 72;   // the hero's figure that the desktop icons show too
+constexpr int iconlongs = 2 + 24 * 24 + 2 + 48 * 48;
+
+// ARGB of a colour index of the set: index 0 is transparent, as on the screen
+unsigned long argb(const gfxset& g, int c) {
+  if (!c) return 0;
+  const uint8_t* p = &g.pal[3 * static_cast<size_t>(c)];
+  return 0xFF000000ul | static_cast<unsigned long>(p[0]) << 16 |
+         static_cast<unsigned long>(p[1]) << 8 | p[2];
+}
+
+}  // namespace
+
+void seticon() {
+  const gfxset& g = gfxsets[1];
+  if (!dp || !g.pixels) return;
+  const int sx = 24 * (herofig % 12), sy = 24 * (herofig / 12);
+  // width, height, then the pixels row by row, for each size: the figure as drawn and doubled
+  std::array<unsigned long, iconlongs> icon;
+  size_t n = 0;
+  for (const int k : {1, 2}) {
+    icon[n++] = 24ul * k;
+    icon[n++] = 24ul * k;
+    for (int y = 0; y < 24 * k; y++)
+      for (int x = 0; x < 24 * k; x++) icon[n++] = argb(g, g.pixels[(sy + y / k) * picw + sx + x / k]);
+  }
+  XChangeProperty(dp, wi, XInternAtom(dp, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                  static_cast<int>(n));
 }
 
 // ---- the graphics editor's palette ---------------------------------------------------------

@@ -38,10 +38,16 @@ constexpr int winw = 640, winh = 480;
 // ---- window, colours, figures ----------------------------------------------------
 
 // Start-up, once: opens the display named by DISPLAY and the window (title "X Groxer" and a
-// byline, class "X Groxer", fixed 640x480 at 20,20), the four GCs, the surfaces (all cleared
-// to pixel 0) and the scratch image; input state empty. Ends the process on failure: status 1
-// "Cannot open display", 3 when the window name cannot be made.
+// byline, _NET_WM_NAME "X Groxer" in UTF-8, WM_CLASS "groxer", "Groxer", WM_PROTOCOLS
+// WM_DELETE_WINDOW so that the close button reaches scaninput, fixed 640x480 at 20,20), the
+// four GCs, the surfaces (all cleared to pixel 0) and the scratch image; input state empty.
+// Ends the process on failure: status 1 "Cannot open display", 3 when the window name cannot
+// be made.
 void openx(int argc, char** argv);
+// Start-up, once the pictures are loaded (after makefigures): the window's _NET_WM_ICON, the
+// hero's figure of gfxsets[1] (figure 72, as the desktop icons) at 24x24 and doubled to
+// 48x48, ARGB with colour index 0 transparent. Nothing without a display or pictures.
+void seticon();
 void closex();                       // shutdown: GCs, window and display go; xopen() is 0 again
 int xopen();                         // 1 while a display is open
 // Rebuilding the game's colours and figures (start-up, leaving the graphics editor):
@@ -127,13 +133,14 @@ extern const std::array<keypair, 41> keylist;   // text entry table, ended by ke
 // Once per frame (and per tick of a blocking dialogue): takes every queued event. Key presses
 // (keysym at index 0, so unshifted) go to the down list and the held list, releases leave
 // the held list, focus-out empties it, buttons and motion update their state, Expose copies
-// the whole frame to the window.
+// the whole frame to the window, the window manager's WM_DELETE_WINDOW is a close request.
 void scaninput();
 int checkpressed(unsigned keysym);     // held now
 int checkdown(unsigned keysym);        // went down in the latest scan
 int checkbutton(int b);                // button b (1..5) held: its bit, else 0
 int checkbuttondown(int b);            // button b went down in the latest scan
 int anydown();                         // key-down events of the latest scan
+int closeasked();                      // 1 when the latest scan had a close request
 unsigned firstdown();                  // the first of them (of an earlier scan when none)
 unsigned nthdown(int i);               // the i-th of them in the order they came, 0 if none
 // pointer from the latest motion event in frame pixels (the window's, less the offset and
@@ -144,7 +151,7 @@ int getmousey();
 // The X name of a keysym ("KP_Up", "Left", "z"); "" for a keysym without one. No display needed.
 const char* keyname(unsigned keysym);
 
-// Sets the input state to its start (nothing held, nothing down, pointer 0,0).
+// Sets the input state to its start (nothing held, nothing down, no close request, pointer 0,0).
 void xreset();
 
 // Called by waittick just before it blocks: the program has done its work for this tick.

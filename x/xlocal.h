@@ -19,6 +19,8 @@ extern GC copygc, andgc, orgc, xorgc;
 extern Pixmap bgframe, artwork, artmask, storeage;
 extern XImage* myimage;
 extern char* imageloc;
+// interned by openx: the close button's message is WM_PROTOCOLS holding WM_DELETE_WINDOW
+extern Atom wmprotocols, wmdelete;
 
 constexpr int sheetw = 288, sheeth = 768;
 constexpr int storeslots = 20;

@@ -141,8 +141,16 @@ struct winfacts {
   long eventmask = 0;                  // events selected by the window's owner
   unsigned long wmflags = 0;           // XWMHints flags
   int wminput = 0, wmstate = 0;        // XWMHints input and initial_state
+  std::vector<std::string> protocols;  // names of the atoms in WM_PROTOCOLS
+  std::string netname;                 // _NET_WM_NAME when its type is UTF8_STRING
 };
 winfacts xfacts(unsigned long win);
+// _NET_WM_ICON as its 32-bit items (width, height, then width x height ARGB, per size);
+// empty when the window has none.
+std::vector<uint32_t> xicon(unsigned long win);
+// What a window manager's close button does: WM_DELETE_WINDOW to a window that takes it in
+// WM_PROTOCOLS, else the end of its client's connection (XKillClient).
+void xclose(unsigned long win);
 
 // The window's contents as 640x480 RGB triples (what the user sees); empty on failure.
 std::vector<uint8_t> xgrab(unsigned long win);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,18 @@ long cardinal(Display* d, Window w, const char* name) {
 }
 
 long windowpid(Display* d, Window w) { return cardinal(d, w, "_NET_WM_PID"); }
+
+// the atoms a window takes in WM_PROTOCOLS
+std::vector<Atom> protocolsof(Display* d, Window w) {
+  std::vector<Atom> v;
+  Atom* list = nullptr;
+  int n = 0;
+  if (XGetWMProtocols(d, w, &list, &n) && list) {
+    v.assign(list, list + n);
+    XFree(list);
+  }
+  return v;
+}
 
 int decodestatus(int ws) {
   if (WIFEXITED(ws)) return WEXITSTATUS(ws);
@@ -380,7 +393,63 @@ winfacts xfacts(unsigned long win) {
     f.viewable = wa.map_state == IsViewable;
     f.eventmask = wa.all_event_masks;
   }
+  for (const Atom a : protocolsof(d, win)) {
+    char* name = XGetAtomName(d, a);
+    f.protocols.emplace_back(name ? name : "");
+    if (name) XFree(name);
+  }
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, win, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &n, &after,
+                         &data) == Success &&
+      data) {
+    if (format == 8) f.netname.assign(reinterpret_cast<char*>(data), n);
+    XFree(data);
+  }
   return f;
+}
+
+std::vector<uint32_t> xicon(unsigned long win) {
+  Display* d = tdisplay();
+  xsync();  // an icon set in this process reaches the server first
+  std::vector<uint32_t> v;
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, win, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+      data) {
+    // format 32 comes as longs on the client side
+    if (format == 32)
+      for (unsigned long i = 0; i < n; i++)
+        v.push_back(static_cast<uint32_t>(reinterpret_cast<unsigned long*>(data)[i]));
+    XFree(data);
+  }
+  return v;
+}
+
+void xclose(unsigned long win) {
+  Display* d = tdisplay();
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  const std::vector<Atom> takes = protocolsof(d, win);
+  if (std::find(takes.begin(), takes.end(), del) == takes.end()) {
+    XKillClient(d, win);
+  } else {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(del);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, win, False, NoEventMask, &e);
+  }
+  XSync(d, False);
 }
 
 std::vector<uint8_t> xgrab(unsigned long win) { return xgrabsize(win, winw, winh); }
