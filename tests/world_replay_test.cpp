@@ -48,7 +48,7 @@ TEST_F(replay, BuiltInMovieWinsLevelZero) {
   clevel = 0;
   recording = 0;
   ASSERT_EQ(loadlevel(0), 1);
-  initplay();
+  initplay(clevel, randcount2);
   EXPECT_EQ(bestscore, 43450);
   EXPECT_EQ(randcount, 1);
   EXPECT_EQ(numenemies, 3);
@@ -95,7 +95,7 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
   recording = 1;
   randcount2 = 37;
   ASSERT_EQ(loadlevel(1), 1);
-  initplay();
+  initplay(clevel, randcount2);
   std::vector<std::string> played;
   uint32_t lcg = 12;
   for (int i = 0; i < 5; ++i) {  // frozen: nothing is recorded
@@ -129,10 +129,11 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
 
   worldreset();
   setresourcefile(path);
+  playing = 1;
   recording = 0;
   randcount2 = 0;
   ASSERT_EQ(loadlevel(1), 1);
-  initplay();
+  initplay(clevel, randcount2);
   EXPECT_EQ(bestscore, s);
   EXPECT_STREQ(bestname.data(), "recorder");
   EXPECT_EQ(randcount, 37 % 24);
@@ -150,7 +151,7 @@ bool demoat(int n) {
   clevel = 0;
   recording = 0;
   if (loadlevel(0) != 1) return false;
-  initplay();
+  initplay(clevel, randcount2);
   for (int t = 0; t < n; ++t) frame();
   return true;
 }
@@ -174,6 +175,7 @@ TEST_F(replay, SavedStatePlaysTheSameTicksAgain) {
   ASSERT_NE(first.front(), first.back());
 
   worldreset();
+  playing = 1;
   ASSERT_TRUE(demoat(40));  // a fresh attempt, a few ticks in, to be overwritten
   restoreworld(saved);
   for (size_t t = 0; t < first.size(); ++t) {
