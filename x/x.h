@@ -95,7 +95,8 @@ void puttile(int x, int y, int figure);  // mask AND, then figure OR: index 0 tr
 void store(int x, int y, int slot);      // 24x24 of the frame into save-under slot 0..19
 void restore(int x, int y, int slot);    // and back
 // What the frame loop's copy (core's copyframe) must send beyond the marked squares: the whole
-// frame, the top or the bottom text band. Set by whoever drew there, cleared by the copies.
+// frame, the top or the bottom text band. Set by whoever drew there; copyup and copyframe clear
+// them.
 extern uint8_t needwhole, needtoptext, needbottomtext;
 void copyup();                        // whole frame to window; clears needwhole/needtoptext/needbottomtext
 void copyupxy(int x, int y);                    // one 24x24 square to the window
