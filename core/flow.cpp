@@ -1,5 +1,6 @@
 // Flow between levels: entering the demo, starting and ending games, the end-of-level tally
 // with the per-level best score and its movie, restarts and the first unsolved level.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -61,8 +62,13 @@ void attemptlines() {
 
 // Draws the level that is in the grid as a fresh attempt and shows the whole frame.
 void showattempt(bool withtext) {
-  initplay();
-  paintlevel();
+  initplay(clevel, randcount2);
+  // the status lines drawn and wanted start empty, so fixtext and drawbottom draw them whole
+  std::fill_n(toptext.begin(), 72, 0);
+  std::fill_n(topwant.begin(), 72, 0);
+  std::fill_n(bottomtext.begin(), 72, 0);
+  std::fill_n(bottomwant.begin(), 72, 0);
+  paintfield();
   attemptlines();
   if (withtext) {
     maketext();

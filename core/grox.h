@@ -18,11 +18,9 @@ extern std::array<char, 20> playername;  // at most 16 bytes, bytes 16..19 alway
 extern std::atomic<uint32_t> itimerflag; // set by the timer thread each tick; merges
 extern std::atomic<int> killme;          // tells the timer thread to end
 extern void (*mode)();                   // current mode handler
-extern uint8_t playing;
 extern uint8_t randcount2;
 extern int mbuttons, mbuttons2;          // bit 0 button 1, bit 1 button 3
 extern int xpos, ypos, curx, cury;
-extern uint8_t needwhole, needtoptext, needbottomtext;
 extern std::array<char, 1024> temp;      // shared text scratch
 
 int groxmain(int argc, char** argv);     // the whole program
@@ -117,7 +115,10 @@ void statusreset();                      // status lines and pty back to their s
 // The line below the playfield: a rule text (the player line, the level's name, ...) and a
 // message shown over it for a number of frames. The mode handlers set them and call
 // stepbottom once a frame; fixtext (or drawbottom where no game runs) draws what changed.
-void playerline(char* line, int size);   // "PLAYER:" and the name, as paintlevel draws it
+void playerline(char* line, int size);   // "PLAYER:" and the name, as paintfield draws it
+// Every full paint of the level (an attempt's start, the level editor): paintlevel, then while
+// playing the player line centred below the playfield, which leaves pty at 444. Marks nothing.
+void paintfield();
 void setbottom(const char* text);        // the rule text, centred
 void playerbottom();                     // the rule text: the player line
 void notebottom(const char* text, int ticks);

@@ -19,11 +19,9 @@ std::array<char, 20> playername;
 std::atomic<uint32_t> itimerflag{0};
 std::atomic<int> killme{0};
 void (*mode)() = nullptr;
-uint8_t playing = 0;
 uint8_t randcount2 = 0;
 int mbuttons = 0, mbuttons2 = 0;
 int xpos = 0, ypos = 0, curx = 0, cury = 0;
-uint8_t needwhole = 0, needtoptext = 0, needbottomtext = 0;
 std::array<char, 1024> temp;
 
 namespace {
@@ -89,11 +87,9 @@ void corereset() {
   itimerflag.store(0);
   killme.store(0);
   mode = nullptr;
-  playing = 0;
   randcount2 = 0;
   mbuttons = mbuttons2 = 0;
   xpos = ypos = curx = cury = 0;
-  needwhole = needtoptext = needbottomtext = 0;
   temp.fill(0);
   tickcount.store(0);
   framecount.store(0);

@@ -77,6 +77,15 @@ void playerline(char* line, int size) {
   std::snprintf(line, static_cast<std::size_t>(size), "PLAYER:%.16s", playername.data());
 }
 
+void paintfield() {
+  paintlevel();
+  if (!playing) return;
+  char line[32];
+  playerline(line, sizeof line);
+  pty = 444;
+  centertext(line);
+}
+
 void setbottom(const char* text) {
   centreline(bottombase, text);
   composebottom();

@@ -158,7 +158,7 @@ void emarklevel() {
 
 void paintedit() {
   clear();
-  paintlevel();
+  paintfield();
   emarklevel();
   puteinfo();
   for (int i = 0; i < eslots; i++) {
@@ -231,7 +231,7 @@ void editprocess() {
   }
   if (erepaint != 0) {
     erepaint--;
-    paintlevel();
+    paintfield();
     emarklevel();
     copyup();
   }

@@ -54,7 +54,7 @@ void passlevel(const tallycase& c, const std::string& home, int next) {
   playing = 1;
   recording = 1;
   mode = mode1;
-  initplay();
+  initplay(clevel, randcount2);
   // one recorded run of seven ticks to the right
   movie[21] = 7;
   movie[22] = aright;

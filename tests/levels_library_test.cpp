@@ -33,7 +33,7 @@ outcome replay(int n) {
   clevel = n;
   recording = 0;
   playing = 1;
-  initplay();
+  initplay(clevel, randcount2);
   while (!wonflag && moviemore()) {
     movement();
     dodiggings();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/grox.h"
+#include "x/x.h"
 
 namespace {
 

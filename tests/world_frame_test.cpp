@@ -65,9 +65,9 @@ class frame : public ::testing::Test {
     clevel = 0;
     recording = 0;
     ASSERT_EQ(loadlevel(0), 1);
-    initplay();
+    initplay(clevel, randcount2);
     clear();
-    paintlevel();
+    paintfield();
     copyup();
     xsync();
   }
@@ -144,7 +144,7 @@ TEST_F(frame, HeldKeysBecomeTheTicksAction) {
   recording = 1;
   spritesoff();
   ASSERT_EQ(loadlevel(0), 1);
-  initplay();
+  initplay(clevel, randcount2);
   struct combo {
     std::vector<int> keys;
     int action;
@@ -181,7 +181,7 @@ TEST_F(frame, ArrowsAndZXMoveAndDigUnlessAnRcKeyNamesThem) {
   recording = 1;
   spritesoff();
   ASSERT_EQ(loadlevel(0), 1);
-  initplay();
+  initplay(clevel, randcount2);
   constexpr unsigned up = 0xFF52, down = 0xFF54, left = 0xFF51, right = 0xFF53, z = 0x7A, x = 0x78;
   struct keycase {
     const char* what;

@@ -230,7 +230,7 @@ TEST_F(world, EnemyFiguresComeFromTheirPictureSets) {
     for (int c = 2; c <= 25; ++c) levelbuff[at(r, c)] = cempty;
   levelbuff[at(15, 2)] = chero;
   levelbuff[at(15, 10)] = cenemy;
-  initplay();
+  initplay(clevel, randcount2);
   createhidden(at(14, 20));
   changesprites();
   EXPECT_EQ(entities[0].spr->figure, 96 + 24);   // facing right

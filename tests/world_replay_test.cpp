@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -48,7 +49,7 @@ TEST_F(replay, BuiltInMovieWinsLevelZero) {
   clevel = 0;
   recording = 0;
   ASSERT_EQ(loadlevel(0), 1);
-  initplay();
+  initplay(clevel, randcount2);
   EXPECT_EQ(bestscore, 43450);
   EXPECT_EQ(randcount, 1);
   EXPECT_EQ(numenemies, 3);
@@ -95,7 +96,7 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
   recording = 1;
   randcount2 = 37;
   ASSERT_EQ(loadlevel(1), 1);
-  initplay();
+  initplay(clevel, randcount2);
   std::vector<std::string> played;
   uint32_t lcg = 12;
   for (int i = 0; i < 5; ++i) {  // frozen: nothing is recorded
@@ -132,10 +133,11 @@ TEST_F(replay, RecordedGameReplaysTickForTick) {
 
   worldreset();
   setresourcefile(path);
+  playing = 1;
   recording = 0;
   randcount2 = 0;
   ASSERT_EQ(loadlevel(1), 1);
-  initplay();
+  initplay(clevel, randcount2);
   EXPECT_EQ(bestscore, s);
   EXPECT_STREQ(bestname.data(), "recorder");
   EXPECT_EQ(randcount, 37 % 24);
@@ -153,7 +155,7 @@ bool demoat(int n) {
   clevel = 0;
   recording = 0;
   if (loadlevel(0) != 1) return false;
-  initplay();
+  initplay(clevel, randcount2);
   for (int t = 0; t < n; ++t) frame();
   return true;
 }
@@ -180,7 +182,7 @@ TEST_F(replay, ShortRecordReadsAsFarAsItGoes) {
     ASSERT_EQ(putresource(1, full.data(), r.n), 0);
     clevel = 1;
     recording = 0;
-    initplay();
+    initplay(clevel, randcount2);
     EXPECT_EQ(bestscore, r.score) << r.n << " bytes";
     EXPECT_STREQ(bestname.data(), r.name) << r.n << " bytes";
     EXPECT_EQ(randcount, r.start) << r.n << " bytes";
@@ -207,6 +209,7 @@ TEST_F(replay, SavedStatePlaysTheSameTicksAgain) {
   ASSERT_NE(first.front(), first.back());
 
   worldreset();
+  playing = 1;
   ASSERT_TRUE(demoat(40));  // a fresh attempt, a few ticks in, to be overwritten
   restoreworld(saved);
   for (size_t t = 0; t < first.size(); ++t) {
@@ -250,7 +253,7 @@ TEST_F(replay, RestoreTakesBackEveryPartOfPlay) {
       of("downgoal", downgoal[7]), of("aboveplayer", aboveplayer), of("belowplayer", belowplayer),
       of("herocol", herocol), of("herorow", herorow), of("calced", calced), of("aboveenemy", aboveenemy),
       of("belowenemy", belowenemy), of("mask", mask), of("bestdist", bestdist), of("bestdir", bestdir),
-      of("thisdir", thisdir), of("rotnum", rotnum),
+      of("thisdir", thisdir), of("rotnum", rotnum), of("playing", playing),
   };
   for (const part& p : parts) {
     worldstate s;
@@ -260,6 +263,116 @@ TEST_F(replay, RestoreTakesBackEveryPartOfPlay) {
     ASSERT_NE(p.read(), before) << p.name;
     restoreworld(s);
     EXPECT_EQ(p.read(), before) << p.name << " is not taken back";
+  }
+}
+
+// Values of the rows compared as values: the padding inside an entity or a hole is no part of it.
+bool same(const entity& a, const entity& b) {
+  return a.x == b.x && a.y == b.y && a.spr == b.spr && a.startcell == b.startcell && a.flags == b.flags &&
+         a.headdir == b.headdir && a.counter == b.counter && a.hole == b.hole && a.dir == b.dir &&
+         a.bit == b.bit && a.droptimer == b.droptimer && a.step == b.step;
+}
+bool same(const digging& a, const digging& b) {
+  return a.x == b.x && a.y == b.y && a.cell == b.cell && a.spr == b.spr && a.timer == b.timer;
+}
+template <class T>
+bool same(const T& a, const T& b) {
+  static_assert(std::has_unique_object_representations_v<T>, "compared byte by byte only without padding");
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+template <class T, size_t n>
+bool same(const std::array<T, n>& a, const std::array<T, n>& b) {
+  for (size_t i = 0; i < n; ++i)
+    if (!same(a[i], b[i])) return false;
+  return true;
+}
+
+// every row of the state of play set to a value play never gives it
+void scrambleworld() {
+#define SCRAMBLE(name, start, ...) std::memset(static_cast<void*>(&name), 0xA5, sizeof name);
+  WORLDVARS(SCRAMBLE)
+#undef SCRAMBLE
+}
+
+// The rows that differ between the world and s, by name.
+std::string rowsapart(const worldstate& s) {
+  std::string apart;
+#define APART(name, start, ...) \
+  if (!same(name, s.name)) apart += " " #name;
+  WORLDVARS(APART)
+#undef APART
+  return apart;
+}
+
+// Every row goes into the saved state and comes back from it, whatever the world held between.
+TEST_F(replay, EveryRowOfTheListComesBackFromASave) {
+  ASSERT_TRUE(demoat(2400));
+  worldstate s;
+  std::memset(static_cast<void*>(&s), 0x5A, sizeof s);
+  saveworld(s);
+  EXPECT_EQ(rowsapart(s), "") << "not saved";
+  scrambleworld();
+  std::string kept;
+#define KEPT(name, start, ...) \
+  if (same(name, s.name)) kept += " " #name;
+  WORLDVARS(KEPT)
+#undef KEPT
+  ASSERT_EQ(kept, "") << "the scramble left these as saved, so their restore proves nothing";
+  restoreworld(s);
+  EXPECT_EQ(rowsapart(s), "") << "not taken back";
+}
+
+// The reset gives every row its start value, seed the value maketables leaves, and the start
+// values are the ones the rules expect of a world before its first level.
+TEST_F(replay, ResetGivesEveryRowItsStartValue) {
+  ASSERT_TRUE(demoat(300));
+  scrambleworld();
+  worldreset();
+  std::string wrong;
+#define START(name, start, ...)                                                  \
+  {                                                                              \
+    __VA_ARGS__ want = start;                                                    \
+    if (std::string(#name) != "seed" && !same(name, want)) wrong += " " #name;   \
+  }
+  WORLDVARS(START)
+#undef START
+  EXPECT_EQ(wrong, "");
+  const int afterreset = seed;
+  seed = 1;
+  for (int i = 0; i < gridsize; ++i) stepseed();
+  EXPECT_EQ(afterreset, seed) << "seed is not where maketables leaves it";
+  EXPECT_NE(afterreset, 1);
+
+  for (const uint8_t c : levelbuff) ASSERT_EQ(c, cborder);
+  EXPECT_EQ(mpoint, movie.data() + moviehead);
+  EXPECT_EQ(mend, movie.data() + moviemax);
+  EXPECT_EQ(time1, 100);
+  EXPECT_EQ(playing, 0);
+  EXPECT_EQ(flashat, nullptr);
+  EXPECT_EQ(numenemies + randcount + markpoint + moviebytes + score, 0);
+}
+
+// Nothing play depends on lies outside the list: a state put back over a world that has played
+// something else plays on exactly as it did, every row of it on every tick.
+TEST_F(replay, RestoredStatePlaysOnRowForRow) {
+  ASSERT_TRUE(demoat(2400));
+  worldstate start;
+  saveworld(start);
+  std::vector<worldstate> ticks(600);
+  for (worldstate& t : ticks) {
+    frame();
+    saveworld(t);
+  }
+  ASSERT_NE(rowsapart(ticks.front()), rowsapart(ticks.back()));
+
+  worldreset();
+  playing = 1;
+  ASSERT_TRUE(demoat(40));
+  ASSERT_NE(rowsapart(start), "");  // the world now differs from the saved one
+  restoreworld(start);
+  for (size_t t = 0; t < ticks.size(); ++t) {
+    frame();
+    ASSERT_EQ(rowsapart(ticks[t]), "") << "tick " << t + 1 << " after the restore";
   }
 }
 

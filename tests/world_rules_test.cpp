@@ -56,7 +56,7 @@ struct rules : testing::Test {
     for (size_t i = 0; i < rows.size(); ++i)
       for (size_t j = 0; j < rows[i].size() && j < 24; ++j)
         levelbuff[at(first + static_cast<int>(i), 2 + static_cast<int>(j))] = code(rows[i][j]);
-    initplay();
+    initplay(clevel, randcount2);
   }
 
   // one frame of play with action a, as the frame loop runs it

@@ -125,7 +125,9 @@ TEST(headless, everycallharmless) {
   palette(pal.data());
   colormapoff();
   closex();
+  const uint8_t whole = needwhole;  // no copy happened
   xreset();
+  EXPECT_EQ(needwhole + needtoptext, 0);  // the reset clears what the copy still needed
   scaninput();
   EXPECT_EQ(readframe(rgb.data()), 0);
   EXPECT_EQ(rgb[0], 7);  // untouched
@@ -137,7 +139,7 @@ TEST(headless, everycallharmless) {
   EXPECT_EQ(xrequests(), 0u);
   EXPECT_EQ(xzoom(), 1);
   EXPECT_EQ(xfullscreen(), 0);
-  EXPECT_EQ(needwhole, 1);  // no copy happened
+  EXPECT_EQ(whole, 1);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // The enemies' tick: schedule, falling, holes, gold, death and return, the hidden enemy.
-#include "core/grox.h"
 #include "world/worldlocal.h"
 #include "x/x.h"
 
@@ -11,7 +10,6 @@ const std::array<uint8_t, 26> rotbytes = {
     1, 3, 5, 14, 30, 60, 0, 0, // second tick
     0, 0,
 };
-int rotnum = 0;
 
 // gold carried off by an enemy is gone: it counts as taken
 static void losegold() { decgold(); }

@@ -1,13 +1,9 @@
 // The hero's tick: moving, standing on enemies, digging, taking gold; the life of holes.
 #include <cstdlib>
 
-#include "core/grox.h"
 #include "sound/sound.h"
 #include "world/worldlocal.h"
 #include "x/x.h"
-
-std::array<digging, 20> diggings{};
-int digsound = 0, fallsound = 0;
 
 int onenemy(entity* e, int a) {
   for (int k = 1; k <= numenemies; ++k) {

@@ -1,19 +1,12 @@
 // Level grid, start-up tables, the built-in level, loading and tile painting.
-#include <cstdio>
-
-#include "core/grox.h"
 #include "files/files.h"
 #include "world/worldlocal.h"
 #include "x/x.h"
 
-grid levelbuff{};
-grid levelback{};
 grid randoms{};
-grid movings{};
 std::array<uint8_t, 16> smap{};
 const std::array<int, 16> bits = {0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080,
                                   0x0100, 0x0200, 0x0400, 0x0800, 0x1000, 0x2000, 0x4000, 0x8000};
-int seed = 1;
 std::array<int, 640> xcomp{}, centerx{};
 std::array<int, 480> ycomp{}, ycomp2{}, centery{};
 
@@ -123,12 +116,6 @@ void paintlevel() {
   puttile(608, 36, 74);
   puttile(608, 420, 80);
   puttile(8, 420, 78);
-  if (playing) {
-    std::array<char, 32> line{};
-    std::snprintf(line.data(), line.size(), "PLAYER:%.16s", playername.data());
-    pty = 444;
-    centertext(line.data());
-  }
 }
 
 void addmodifyq(int i, int f) { puttile(cellx(i), celly(i), f); }

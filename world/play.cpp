@@ -2,30 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/grox.h"
 #include "files/files.h"
 #include "world/worldlocal.h"
 #include "x/x.h"
-
-std::array<uint8_t, moviesize> movie{};
-uint8_t* mpoint = movie.data() + moviehead;
-uint8_t* mend = movie.data() + moviemax;
-int moviebytes = 0;
-uint8_t recording = 0;
-uint8_t randcount = 0;
-int32_t bestscore = 0;
-std::array<char, 20> bestname{};
-uint8_t freezing = 0;
-uint8_t wonflag = 0, lostflag = 0;
-int playflags = 0;
-int32_t score = 0;
-int time1 = 100, time2 = 0;
-uint8_t mtflag = 0;
-int numgold = 0;
-std::array<int, 3> hiddens{};
-int hiddennum = 0;
-uint8_t heroon = 0;
-int tickaction = 0;
 
 // The built-in record of level 0: best score 43450 (least significant byte first), the name
 // of its player, start value 1 of randcount, then 138 runs of (count, action), 4392 ticks.
@@ -53,8 +32,8 @@ const std::array<uint8_t, demomovie0size> demomovie0 = {
     0x83, 0x03, 0x19, 0x01,
 };
 
-void initplay() {
-  if (recording) randcount = static_cast<uint8_t>(randcount2 % 24);
+void initplay(int level, int start) {
+  if (recording) randcount = static_cast<uint8_t>(start % 24);
   score = 0;
   time1 = 100;
   time2 = 0;
@@ -63,11 +42,11 @@ void initplay() {
   bestscore = 0;
 
   int got = 0;
-  if (clevel == 0) {
+  if (level == 0) {
     std::copy(demomovie0.begin(), demomovie0.end(), movie.begin());
     got = demomovie0size;
-  } else if (clevel >= 1 && 2 * clevel - 1 < maxresources) {
-    got = std::max(0, getresource(2 * clevel - 1, movie.data(), moviemax));
+  } else if (level >= 1 && 2 * level - 1 < maxresources) {
+    got = std::max(0, getresource(2 * level - 1, movie.data(), moviemax));
   }
   moviebytes = recording ? 0 : got;
   if (got > 0) {
@@ -82,11 +61,6 @@ void initplay() {
     movie[20] = randcount;
     movie[21] = 0;  // an empty run: the first recorded action fills it
   }
-
-  std::fill_n(toptext.begin(), 72, 0);
-  std::fill_n(topwant.begin(), 72, 0);
-  std::fill_n(bottomtext.begin(), 72, 0);
-  std::fill_n(bottomwant.begin(), 72, 0);
 
   wonflag = lostflag = 0;
   playflags = 0;

@@ -3,14 +3,7 @@
 
 #include "world/worldlocal.h"
 
-std::array<int, 26> enterableo{};
 int* enterable = enterableo.data() + 1;
-std::array<int, 24> cantascend{}, cantdescend{}, stable{}, upgoal{}, downgoal{};
-int aboveplayer = 0, belowplayer = 0;
-int calced = 0;
-int aboveenemy = 0, belowenemy = 0, mask = 0, bestdist = 0, bestdir = 0, thisdir = 0;
-
-int herocol = 0, herorow = 0;
 
 void rethink() {
   for (int j = 0; j < 24; ++j) {

@@ -1,16 +1,6 @@
 // Entities, the sprite list with its erase-save-draw passes, animation figures and the mark list.
-#include "core/grox.h"
 #include "world/worldlocal.h"
 #include "x/x.h"
-
-std::array<entity, 8> entities{};
-int numenemies = 0;
-std::array<sprite, 16> spritelist{};
-std::array<markpair, 64> marks{};
-int markpoint = 0;
-uint8_t* flashat = nullptr;
-sprite* flashsprite = nullptr;
-int flashx = 0, flashy = 0, flashtimer = 0;
 
 // handed out when all 16 entries are taken: never in the list, so never drawn
 static sprite sparesprite{};

@@ -15,6 +15,12 @@ constexpr int gridh = 17;                 // grid rows (15 playable + 2 border)
 constexpr int gridsize = gridw * gridh;   // 476
 constexpr int levelrecsize = 180;         // packed level record
 using grid = std::array<uint8_t, gridsize>;
+// a grid with every cell c
+constexpr grid gridof(uint8_t c) {
+  grid g{};
+  g.fill(c);
+  return g;
+}
 // top-left pixel of grid cell i on the playfield
 constexpr int cellx(int i) { return 24 * (i % gridw) - 16; }
 constexpr int celly(int i) { return 24 * (i / gridw) + 36; }
@@ -43,13 +49,10 @@ constexpr int setenterable = 0x58D9;
 constexpr int setnodescent = 0xC026;
 constexpr int setfloor = 0xC42E;
 
-extern grid levelbuff;   // live level
-extern grid levelback;   // the level as the attempt began
+// levelbuff, levelback, movings and seed are rows of the state of play (at the end)
 extern grid randoms;     // look variant 0..3 per cell, fixed for the process
-extern grid movings;     // occupancy bits: 0x80 hero, 0x80>>k enemy k
 extern std::array<uint8_t, 16> smap;       // shadow casters by code
 extern const std::array<int, 16> bits;     // bits[k] = 1 << k
-extern int seed;                           // shift register stepped by stepseed
 extern std::array<int, 640> xcomp, centerx;
 extern std::array<int, 480> ycomp, ycomp2, centery;
 extern const std::array<uint8_t, levelrecsize> demolevel0;
@@ -64,7 +67,8 @@ int loadlevel(int n);
 // Unpacks a 180-byte record into rows 1..15, columns 2..25 of g; packs g back.
 void unpacklevel(const uint8_t* rec, grid& g);
 void packlevel(const grid& g, uint8_t* rec);
-// Paints playfield, border frame and (while playing) the player line into the frame; marks nothing.
+// Paints playfield and border frame into the frame; marks nothing. The player line below it is
+// core's (its paintfield paints both).
 void paintlevel();
 void fix(uint8_t* cell);            // repaints one cell of levelbuff and marks it
 void addmodify(int i, int f);       // draws figure f on cell i and marks it
@@ -109,20 +113,10 @@ constexpr int32_t ehidden = 0x0040;
 // actions
 constexpr int anone = 0, aup = 1, adown = 2, aleft = 3, aright = 4, adigleft = 5, adigright = 6;
 
-extern std::array<entity, 8> entities;     // 0 hero, 1..numenemies enemies
-extern int numenemies;
-extern std::array<sprite, 16> spritelist;
-
 struct markpair { int x, y; };
-extern std::array<markpair, 64> marks;
-extern int markpoint;                      // number of marks noted this frame
-
-extern uint8_t* flashat;                   // cell of the flashing gold, or null
-extern sprite* flashsprite;
-extern int flashx, flashy, flashtimer;
 
 // A frame runs restoresprites, then the rules (which take and hide sprites), changesprites,
-// storesprites, drawsprites, and finally domarks (or a whole copy when needwhole is set).
+// storesprites, drawsprites, and finally domarks (or a whole copy when x's needwhole is set).
 
 // First entry with neither shown nor saved set, now shown at 0,0 figure 0. With all 16 taken it
 // answers a spare entry outside the list, which is never drawn.
@@ -133,7 +127,7 @@ void restoresprites();   // puts back and marks every saved entry; frees hidden 
 void spritesoff();       // erase pass, then hides the sprites of figures, holes and the flash
 int whichfig(const entity* e);   // animation figure within its picture set (0..95)
 void changesprites();    // while playing: positions and figures of every sprite of play
-void mark(int x, int y); // notes a 24x24 square for the window; the 65th sets needwhole
+void mark(int x, int y); // notes a 24x24 square for the window; the 65th sets x's needwhole
 void domarks();          // copies each noted square once to the window and empties the list
 
 // ---- attempt start, movement, movies -------------------------------------------
@@ -142,35 +136,16 @@ constexpr int moviesize = 4120;
 constexpr int moviemax = 4116;     // most bytes of a record ever read
 constexpr int demomovie0size = 297;
 
-extern std::array<uint8_t, moviesize> movie;
-extern uint8_t* mpoint;
-extern uint8_t* mend;
-extern int moviebytes;             // bytes of the record being replayed (replay never reads past)
-extern uint8_t recording;
-extern uint8_t randcount;          // 0..23, the only chance during play
-extern int32_t bestscore;
-extern std::array<char, 20> bestname;
-extern uint8_t freezing;
-extern uint8_t wonflag, lostflag;
-extern int playflags;              // 0x01 an enemy was trapped, 0x02 one was killed
-extern int32_t score;
-extern int time1, time2;           // bonus clock
-extern uint8_t mtflag;             // status line must be formatted again
-extern int numgold;
-extern std::array<int, 3> hiddens;
-extern int hiddennum;
 extern const std::array<uint8_t, demomovie0size> demomovie0;
-
-extern uint8_t heroon;             // the level in play has a hero (a grid without one never unfreezes)
-extern int tickaction;             // the action of the last tick on which play advanced
 constexpr int maxlevelenemies = 6; // enemy starts honoured per level; a hidden one may come on top
 
-// Before every attempt (flow): level in levelbuff, clevel and recording set, sprites free.
-// Reads the level's movie record (level 0: demomovie0) for the best score and, when replaying,
-// the input; converts levelbuff to its play form and creates the figures.
-void initplay();
-// One tick of play, once per frame while playing: the action from the keys (recording) or the
-// movie, then doplayer and doenemies. Does nothing while frozen and no action is given.
+// Before every attempt (flow): the level in levelbuff, recording set, sprites free. Reads the
+// movie record of level (0: demomovie0) for the best score and, when replaying, the input and
+// randcount; when recording, randcount is start % 24 (core passes its frame counter) and goes
+// into the record. Converts levelbuff to its play form and creates the figures.
+void initplay(int level, int start);
+// One tick of play, once per frame while playing is set: the action from the keys (recording)
+// or the movie, then doplayer and doenemies. Does nothing while frozen and no action is given.
 void movement();
 // 1 when one of the six movement keys of the rc file is keysym. Every key the game adds (the
 // arrows, z and x, and the command keys m and h) gives way to an rc key that names it.
@@ -190,8 +165,6 @@ struct digging {
   sprite* spr;
   int32_t timer;     // 0 free, -1 just made, then 1..360
 };
-extern std::array<digging, 20> diggings;
-extern int digsound, fallsound;
 
 // One tick of the hero with the tick's action: records it (while recording), moves him, digs,
 // takes gold and treasure; raises wonflag when he climbs out, lostflag when caught.
@@ -205,13 +178,7 @@ void decgold();                       // one gold less; at 0 the escape ladders 
 
 // ---- enemy route rating ----------------------------------------------------------
 
-extern std::array<int, 26> enterableo;
-extern int* enterable;             // enterableo + 1
-extern std::array<int, 24> cantascend, cantdescend, stable, upgoal, downgoal;
-extern int aboveplayer, belowplayer;
-extern int herocol, herorow;       // the hero's column index and row as of the last recalc
-extern int calced;
-extern int aboveenemy, belowenemy, mask, bestdist, bestdir, thisdir;
+extern int* enterable;             // enterableo + 1, fixed
 
 void rethink();               // column masks from levelbuff; at level start and when ladders appear
 void recalc();                // goal masks for the hero's cell; by doenemies while calced is 0
@@ -222,7 +189,6 @@ int downrate(int goal, int dist);
 // ---- enemies ------------------------------------------------------------------------
 
 extern const std::array<uint8_t, 26> rotbytes;
-extern int rotnum;
 
 void doenemies();              // by movement after doplayer: the enemies due in this tick move
 void killenemy(entity* e);     // by dodiggings when a hole closes over it; it returns later
@@ -230,43 +196,94 @@ void createhidden(int cell);   // by newdig: the treasure enemy, trapped in the 
 
 // ---- the whole state of play ----------------------------------------------------------
 
-// Every global of the world that play changes: grids, entities, sprites and marks, the flash,
-// the movie and its position, holes, the enemies' schedule, counters and route tables. Not in
-// it: the tables maketables fixes for the process (randoms, smap, the pixel-to-cell tables).
+// Every global of the world that play changes, one row each: X(name, start value, type). The
+// declarations below, the one definition of each, the fields of worldstate, saveworld,
+// restoreworld and worldreset are all made from these rows, so a new global of play is one row
+// here. The type comes last so that one with a comma in it needs no alias. A start value may
+// use a row above it. Not in it: the tables maketables fixes for the process (randoms, smap,
+// the pixel-to-cell tables) and the const tables.
+#define WORLDVARS(X)                                                                          \
+  /* the level grid */                                                                        \
+  X(levelbuff, gridof(cborder), grid)   /* live level */                                      \
+  X(levelback, {}, grid)                /* the level as the attempt began */                  \
+  X(movings, {}, grid)                  /* occupancy bits: 0x80 hero, 0x80>>k enemy k */      \
+  X(seed, 1, int)                       /* shift register of stepseed; maketables steps it */ \
+  /* entities, sprites, marks, the flash */                                                   \
+  X(entities, {}, std::array<entity, 8>)   /* 0 hero, 1..numenemies enemies */                \
+  X(numenemies, 0, int)                                                                       \
+  X(spritelist, {}, std::array<sprite, 16>)                                                   \
+  X(marks, {}, std::array<markpair, 64>)                                                      \
+  X(markpoint, 0, int)                  /* number of marks noted this frame */                \
+  X(flashat, nullptr, uint8_t*)         /* cell of the flashing gold, or null */              \
+  X(flashsprite, nullptr, sprite*)                                                            \
+  X(flashx, 0, int)                                                                           \
+  X(flashy, 0, int)                                                                           \
+  X(flashtimer, 0, int)                                                                       \
+  /* the attempt and its movie */                                                             \
+  X(playing, 0, uint8_t)                /* a game or demo runs: core, edit and anim set it */ \
+  X(movie, {}, std::array<uint8_t, moviesize>)                                                \
+  X(mpoint, movie.data() + moviehead, uint8_t*)                                               \
+  X(mend, movie.data() + moviemax, uint8_t*)                                                  \
+  X(moviebytes, 0, int)                 /* bytes of the record replayed (never read past) */  \
+  X(recording, 0, uint8_t)                                                                    \
+  X(randcount, 0, uint8_t)              /* 0..23, the only chance during play */              \
+  X(bestscore, 0, int32_t)                                                                    \
+  X(bestname, {}, std::array<char, 20>)                                                       \
+  X(freezing, 0, uint8_t)                                                                     \
+  X(wonflag, 0, uint8_t)                                                                      \
+  X(lostflag, 0, uint8_t)                                                                     \
+  X(playflags, 0, int)                  /* 0x01 an enemy was trapped, 0x02 one was killed */  \
+  X(score, 0, int32_t)                                                                        \
+  X(time1, 100, int)                    /* bonus clock */                                     \
+  X(time2, 0, int)                                                                            \
+  X(mtflag, 0, uint8_t)                 /* status line must be formatted again */             \
+  X(numgold, 0, int)                                                                          \
+  X(hiddens, {}, std::array<int, 3>)                                                          \
+  X(hiddennum, 0, int)                                                                        \
+  X(heroon, 0, uint8_t)                 /* the level has a hero (else it never unfreezes) */  \
+  X(tickaction, 0, int)                 /* the action of the last tick play advanced on */    \
+  /* hero and holes */                                                                        \
+  X(diggings, {}, std::array<digging, 20>)                                                    \
+  X(digsound, 0, int)                                                                         \
+  X(fallsound, 0, int)                                                                        \
+  /* enemy route rating */                                                                    \
+  X(enterableo, {}, std::array<int, 26>)                                                      \
+  X(cantascend, {}, std::array<int, 24>)                                                      \
+  X(cantdescend, {}, std::array<int, 24>)                                                     \
+  X(stable, {}, std::array<int, 24>)                                                          \
+  X(upgoal, {}, std::array<int, 24>)                                                          \
+  X(downgoal, {}, std::array<int, 24>)                                                        \
+  X(aboveplayer, 0, int)                                                                      \
+  X(belowplayer, 0, int)                                                                      \
+  X(herocol, 0, int)                    /* the hero's column index as of the last recalc */   \
+  X(herorow, 0, int)                    /* and his row */                                     \
+  X(calced, 0, int)                                                                           \
+  X(aboveenemy, 0, int)                                                                       \
+  X(belowenemy, 0, int)                                                                       \
+  X(mask, 0, int)                                                                             \
+  X(bestdist, 0, int)                                                                         \
+  X(bestdir, 0, int)                                                                          \
+  X(thisdir, 0, int)                                                                          \
+  /* enemies */                                                                               \
+  X(rotnum, 0, int)
+
+#define WORLDEXTERN(name, start, ...) extern __VA_ARGS__ name;
+WORLDVARS(WORLDEXTERN)
+#undef WORLDEXTERN
+
+// The rows as one value, a field per row. The pointers kept (entity sprites, cells and holes,
+// the flash, the movie position) point into the world's own fixed arrays, so they stay right
+// when the arrays are put back.
 struct worldstate {
-  grid levelbuff, levelback, movings;
-  int seed;
-  std::array<entity, 8> entities;
-  int numenemies;
-  std::array<sprite, 16> spritelist;
-  std::array<markpair, 64> marks;
-  int markpoint;
-  uint8_t* flashat;
-  sprite* flashsprite;
-  int flashx, flashy, flashtimer;
-  std::array<uint8_t, moviesize> movie;
-  uint8_t* mpoint;
-  uint8_t* mend;
-  int moviebytes;
-  uint8_t recording, randcount, freezing, wonflag, lostflag, mtflag, heroon;
-  int32_t bestscore;
-  std::array<char, 20> bestname;
-  int playflags;
-  int32_t score;
-  int time1, time2, numgold, hiddennum, tickaction;
-  std::array<int, 3> hiddens;
-  std::array<digging, 20> diggings;
-  int digsound, fallsound;
-  std::array<int, 26> enterableo;
-  std::array<int, 24> cantascend, cantdescend, stable, upgoal, downgoal;
-  int aboveplayer, belowplayer, herocol, herorow, calced, aboveenemy, belowenemy, mask, bestdist, bestdir,
-      thisdir;
-  int rotnum;
+#define WORLDFIELD(name, start, ...) __VA_ARGS__ name;
+  WORLDVARS(WORLDFIELD)
+#undef WORLDFIELD
 };
 void saveworld(worldstate& s);           // copies the whole state of play into s
 void restoreworld(const worldstate& s);  // makes the world exactly what it was when s was saved
 
-// Sets every global of the world to its start-up value (tests start each case with it).
+// Sets every row to its start value, then runs maketables (so seed ends where it leaves it).
+// Tests start each case with it.
 void worldreset();
 
 #endif

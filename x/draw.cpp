@@ -1,10 +1,10 @@
 // Blits and drawing primitives into the off-screen frame, copies to the window, and the font.
 #include <vector>
 
-#include "core/grox.h"
 #include "x/xlocal.h"
 
 std::array<uint8_t, 128> fmap;
+uint8_t needwhole = 0, needtoptext = 0, needbottomtext = 0;
 
 namespace {
 

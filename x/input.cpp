@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/grox.h"
 #include "x/xlocal.h"
 
 const std::array<keypair, 41> keylist = {{
@@ -67,6 +66,7 @@ void xreset() {
   buttonstate = buttondown = 0;
   mxpos = mypos = 0;
   closerequest = 0;
+  needwhole = needtoptext = needbottomtext = 0;
 }
 
 void xinputopen() {

@@ -100,6 +100,10 @@ void togglefullscreen();
 void puttile(int x, int y, int figure);  // mask AND, then figure OR: index 0 transparent
 void store(int x, int y, int slot);      // 24x24 of the frame into save-under slot 0..19
 void restore(int x, int y, int slot);    // and back
+// What the frame loop's copy (core's copyframe) must send beyond the marked squares: the whole
+// frame, the top or the bottom text band. Set by whoever drew there; copyup and copyframe clear
+// them.
+extern uint8_t needwhole, needtoptext, needbottomtext;
 void copyup();                        // whole frame to window; clears needwhole/needtoptext/needbottomtext
 void copyupxy(int x, int y);                    // one 24x24 square to the window
 void copyupxysize(int x, int y, int w, int h);  // clipped at the window's edge
@@ -151,7 +155,8 @@ int getmousey();
 // The X name of a keysym ("KP_Up", "Left", "z"); "" for a keysym without one. No display needed.
 const char* keyname(unsigned keysym);
 
-// Sets the input state to its start (nothing held, nothing down, no close request, pointer 0,0).
+// Sets the input state to its start (nothing held, nothing down, no close request, pointer 0,0)
+// and clears the need flags of the copy.
 void xreset();
 
 // Called by waittick just before it blocks: the program has done its work for this tick.

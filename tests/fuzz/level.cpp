@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   playing = 1;
   recording = 0;
   if (!loadlevel(1)) fuzzhome::fail("level not loaded");
-  initplay();
-  paintlevel();
+  initplay(clevel, randcount2);
+  paintfield();
   changesprites();
   storesprites();
   drawsprites();

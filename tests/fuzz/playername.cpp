@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paintmode3();
   playing = 1;
   loadlevel(0);
-  paintlevel();
+  paintfield();
   playing = 0;
   writestring(playername.data(), 0, 0);
   centertext(playername.data());

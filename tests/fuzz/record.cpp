@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loadlevel(1)) fuzzhome::fail("level not loaded");
   playing = 1;
   recording = 1;
-  initplay();
-  paintlevel();
+  initplay(clevel, randcount2);
+  paintfield();
   std::vector<uint64_t> states;
   size_t at = 0;
   int action = anone, hold = 0;
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   playing = 1;
   recording = 0;
   if (!loadlevel(1)) fuzzhome::fail("level not loaded again");
-  initplay();
-  paintlevel();
+  initplay(clevel, randcount2);
+  paintfield();
   for (size_t i = 0; i < states.size(); ++i) {
     playframe(movieaction());   // what movement does while replaying
     if (digest() != states[i]) {

@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     recording = 0;
     playing = 1;
     randcount = uint8_t(r);
-    initplay();
+    initplay(clevel, randcount2);
     if (tries == 0 && !checkreach(argv[1])) return 4;
     nodes.clear();
     nodes.push_back({-1, {}, 0});

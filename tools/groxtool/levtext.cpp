@@ -184,7 +184,7 @@ bool playstored(int n, playresult& r, void (*eachtick)(void*), void* data) {
   clevel = n;
   recording = 0;
   playing = 1;
-  initplay();
+  initplay(clevel, randcount2);
   if (moviebytes <= 0 || !moviemore() || !heroon) {
     playing = 0;
     return false;

@@ -52,7 +52,7 @@ int replayverb(int argc, char** argv) {
   clevel = level;
   recording = 0;
   playing = 1;
-  initplay();
+  initplay(clevel, randcount2);
   if (moviebytes <= 0) {
     std::fprintf(stderr, "groxtool replay: %s holds no movie for level %d\n", resourcename.data(), level);
     return exitfail;

@@ -47,8 +47,8 @@ size_t heapbytes() { return mallinfo2().uordblks; }
 void attempt() {
   levelbuff = levelback;
   spritesoff();
-  initplay();
-  paintlevel();
+  initplay(clevel, randcount2);
+  paintfield();
 }
 
 struct result {
@@ -62,8 +62,8 @@ result soak(int level, long ticks) {
   playing = 1;
   recording = 1;
   loadlevel(level);
-  initplay();
-  paintlevel();
+  initplay(clevel, randcount2);
+  paintfield();
   int action = anone, hold = 0;
   for (long t = 0; t < ticks; ++t) {
     if (hold-- <= 0) {
