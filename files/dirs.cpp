@@ -364,9 +364,12 @@ void finddata() {
     printf("...copied.\n");
     // the names of the levels go with them; a library without a name file has none to copy
     pathname names, localnames;
+    struct stat ns;
     if (joinpath(names.data(), libname.data(), "levels.names") &&
-        namesbeside(localnames.data(), resourcename.data()))
-      dupfile(names.data(), localnames.data());
+        namesbeside(localnames.data(), resourcename.data()) && stat(names.data(), &ns) == 0 &&
+        seedlevelnames() != 0)
+      printf("Failed to copy %s to %s: %s (the library's names are shown instead)\n", names.data(),
+             localnames.data(), strerror(errno));
   } else {
     printf("Cannot read %s: %s\n", resourcename.data(), openproblem(fd));
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,30 @@ TEST_F(dirs, firststartcopiesthelevelnames) {
   putfile(local + "/levels.names", "2\t00000000\tMine\t\n");
   EXPECT_EQ(start(t, home.c_str(), lib.c_str()).out, "");
   EXPECT_EQ(getfile(local + "/levels.names"), "2\t00000000\tMine\t\n");
+}
+
+// A first start whose copy of the level names fails (a file size limit that the levels fit
+// and the name file does not): it says so and why, leaves no part of a copy, and goes on.
+TEST_F(dirs, firststartsayswhenthenamescannotbecopied) {
+  const std::string levels = grox + "default levels";
+  putfile(lib + "/levels.names", "1\t0000abcd\t" + std::string(40, 'n') + "\tA hint\n");
+  const std::string local = home + "/.groxer";
+  ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+  putfile(local + "/groxrc", defaultrc);
+  const outcome o = start(t, home.c_str(), lib.c_str(), [&levels] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl = {levels.size(), levels.size()};
+    setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "No " + local + "/levels.gxl, setting one up...\n"
+                   "Trying to copy " + lib + "/levels.gxl......copied.\n"
+                   "Failed to copy " + lib + "/levels.names to " + local + "/levels.names: " +
+                   strerror(EFBIG) + " (the library's names are shown instead)\n");
+  EXPECT_EQ(getfile(local + "/levels.gxl"), levels);
+  std::vector<std::string> left = listdir(local);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"groxrc", "levels.gxl"}));
 }
 
 TEST_F(dirs, pathsinprocess) {
