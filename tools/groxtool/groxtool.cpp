@@ -95,6 +95,11 @@ int reportdamage(const char* verbname) {
   return exitfail;
 }
 
+int cannotwrite(const char* verbname, const char* path) {
+  std::fprintf(stderr, "groxtool %s: cannot write %s: %s\n", verbname, path, std::strerror(errno));
+  return exitfail;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     usage(stderr);
