@@ -266,7 +266,7 @@ int makercfile(const char* path) {
                          unsigned(digleftkey), unsigned(digrightkey));
   if (!path || !*path || n < 0 || size_t(n) >= text.size()) return 0;
   tempout t;
-  if (tempopen(t, path, 0666) != 0) return 0;
+  if (tempopen(t, path, 0644) != 0) return 0;   // never group-writable: a start refuses that
   if (writeall(t.fd, text.data(), size_t(n)) != 0) {
     tempdrop(t);
     return 0;
@@ -395,6 +395,26 @@ void finddata() {
   fflush(stdout);
 }
 
+namespace {
+
+// the rc keys of the picture names, for the message about one refused
+constexpr std::array<const char*, 4> picturekeys = {"background", "hero", "enemy", "hidden"};
+
+// A picture is named by a bare file name, looked up in the local directory, then the
+// library: a "/" or a leading "." would read, and a save would replace, a file elsewhere.
+bool barename(const char* name) { return name[0] != '.' && !std::strchr(name, '/'); }
+
+// A picture name from the rc file that is no bare name: the default, and a message.
+void keepbare(const char* rc, size_t set) {
+  char* name = gfxnames[set];
+  if (barename(name)) return;
+  printf("%s: %s=%s: a picture is named by a bare file name (no \"/\", no leading \".\"); %s is used\n", rc,
+         picturekeys[set], name, defnames[set]);
+  setstring(defnames[set], name);
+}
+
+}  // namespace
+
 void getconfig() {
   pathname rc;
   makercname(rc.data());
@@ -406,6 +426,8 @@ void getconfig() {
   close(fd);
   text[size_t(n > 0 ? n : 0)] = 0;
   parserc(text.data());
+  for (size_t set = 0; set < gfxnames.size(); ++set) keepbare(rc.data(), set);
+  fflush(stdout);
 }
 
 void cleanpicturetemps() {
@@ -418,6 +440,10 @@ const char* getgfx(int set) {
   static std::array<char, 512> message;
   if (set < 0 || set >= int(gfxsets.size())) return "No such picture set.\n";
   const char* name = gfxnames[size_t(set)];
+  if (!barename(name)) {
+    snprintf(message.data(), message.size(), "%s:%s", name, "A picture is named by a bare file name.\n");
+    return message.data();
+  }
   if (const char* err = doiff(name)) {
     snprintf(message.data(), message.size(), "%s:%s", name, err);
     return message.data();

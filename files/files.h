@@ -188,7 +188,9 @@ void finddata();
 bool inbuildtree();
 // Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
 // CRs ignored, keys of at most 15 letters, values cut at 255, a last line without newline
-// dropped). Settings without a line keep their values; a missing file changes nothing.
+// dropped). Settings without a line keep their values; a missing file changes nothing. A
+// picture name with a "/" or a leading "." is refused, with a message on standard output
+// naming the rc line, and that set's default name is used.
 void getconfig();
 // After getconfig: removes the temporaries that ended writers left beside the local copies of
 // the four pictures (the graphics editor's saves), as finddata does for the other local files.
@@ -203,7 +205,8 @@ void setstring(const char* value, void* dst);  // into a 256-byte string, cut at
 int dupfile(const char* src, const char* dst);
 void remslash(char* path);           // removes every trailing "/"
 // Loads set 0..3 from the picture named by gfxnames (local directory first): null, or a
-// message ("name:reader's message"); on failure the set stays as it was.
+// message ("name:reader's message"; a name that is no bare file name is not read); on
+// failure the set stays as it was.
 const char* getgfx(int set);
 // The background sets the library carries, in the order F7 steps through them.
 extern const std::array<const char*, 3> backgroundsets;

@@ -291,6 +291,45 @@ TEST_F(rc, lines) {
   }
 }
 
+// A picture name that is no bare file name would reach a file outside the two directories (and
+// the editor's save would replace it): refused with a message naming the rc line, and the set
+// gets its default; a bare name, dots inside it too, is taken.
+TEST_F(rc, picturenamesarebare) {
+  struct row {
+    std::string line;     // the rc line
+    const char* taken;    // the name the set gets
+    bool refused;
+  };
+  const std::vector<row> rows = {
+      {"background=../x.lbm", "redbrick.lbm", true},
+      {"hero=/etc/x", "regularguy.lbm", true},
+      {"enemy=.hidden.lbm", "badguy.lbm", true},
+      {"hidden=sub/x.lbm", "spiralthing.lbm", true},
+      {"background=..", "redbrick.lbm", true},
+      {"background=mine.lbm", "mine.lbm", false},
+      {"hero=my.own..lbm", "my.own..lbm", false},
+  };
+  const std::string rcpath = t.at(".groxer/groxrc");
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    testing::internal::CaptureStdout();
+    read(r.line + "\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string key = r.line.substr(0, r.line.find('='));
+    const int set = key == "background" ? 0 : key == "hero" ? 1 : key == "enemy" ? 2 : 3;
+    EXPECT_STREQ(gfxnames[size_t(set)], r.taken);
+    EXPECT_EQ(out, r.refused ? rcpath + ": " + r.line + ": a picture is named by a bare file name (no \"/\", no "
+                                   "leading \".\"); " + r.taken + " is used\n"
+                             : "");
+    for (int other = 0; other < 4; ++other) {
+      if (other != set) { EXPECT_STREQ(gfxnames[size_t(other)], "before"); }
+    }
+  }
+  // getgfx itself never reads a name that is not bare
+  snprintf(gfxname0.data(), 256, "../redbrick.lbm");
+  EXPECT_STREQ(getgfx(0), "../redbrick.lbm:A picture is named by a bare file name.\n");
+}
+
 TEST_F(rc, missingfilechangesnothing) {
   upkey = 0x1234;
   getconfig();
@@ -310,7 +349,7 @@ TEST_F(rc, writtenfilereadsback) {
             "upkey=77\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ffff\n");
   const mode_t mask = umask(0);
   umask(mask);
-  EXPECT_EQ(filemode(p.data()), int(0666 & ~mask));
+  EXPECT_EQ(filemode(p.data()), int(0644 & ~mask));
   filesreset();
   uselocal(t);
   getconfig();
