@@ -99,10 +99,6 @@ const std::array<configentry, 11> configtab = {{
 const std::array<int*, 6> keyaddrs = {&upkey, &downkey, &leftkey, &rightkey, &digleftkey,
                                       &digrightkey};
 
-// the files the game keeps in the local directory and replaces there
-constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc",
-                                                   "player.nam"};
-
 constexpr int maxkey = 15;      // letters of an rc key
 constexpr int maxvalue = 255;   // characters kept of an rc value
 constexpr int rcmax = 1023;     // bytes read of the rc file
@@ -342,6 +338,10 @@ void finddata() {
       exit(1);
     }
     chmod(dir.data(), 0700);   // whatever the umask
+  }
+  if (const char* bad = untrusted(dir.data())) {   // another user could steer what we do there
+    printf("%s\n", bad);
+    exit(1);
   }
 
   if (!joinpath(resourcename.data(), localname.data(), localdirname.data(), "levels.gxl"))

@@ -172,12 +172,21 @@ extern pathname gfxname0, gfxname1, gfxname2, gfxname3;
 extern std::array<char*, 4> gfxnames;
 extern int upkey, downkey, leftkey, rightkey, digleftkey, digrightkey;
 
+// The files the game keeps in the local directory, and reads, follows and replaces there.
+constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc", "player.nam"};
+// The local directory dir and the localfiles in it must be the user's own: owned by the
+// effective user and writable by neither group nor others (a link of our own is judged by the
+// file it leads to; one of another user's is refused). Null when they are, or are not there
+// yet; else what is wrong and how to mend it. finddata and groxtool do not go on without it.
+const char* untrusted(const char* dir);
+
 // Start-up, before the window opens: fills the paths and, on a first start, creates ~/.groxer
 // (0700), copies the library's "levels.gxl" into it (0600) and writes "groxrc" with the
 // defaults, printing one message for each. A "levels.gxl.bak" left alone by a crash is moved
 // back, and temporaries that ended writers left beside the local files are removed
 // (cleantemps). Ends the process with status 1 (after a message on standard output) when HOME
-// is unset or empty, the directory cannot be made, the levels cannot be copied, the rc file
+// is unset or empty, the directory cannot be made or is not the user's own (untrusted), the
+// levels cannot be copied, the rc file
 // cannot be written, or a path of a file kept there would be longer than 255 characters
 // (checked before anything is made). A "levels.gxl" or "groxrc" that is there but is no
 // regular file is named in a message and left alone; it is never opened in a way that waits.

@@ -210,6 +210,69 @@ TEST_F(dirs, startfailures) {
   EXPECT_EQ(listdir(local), std::vector<std::string>{"levels.gxl"});
 }
 
+// The local directory and the files the game follows there must be the user's own: a directory
+// or file another user owns or may write is refused, named, with how to mend it, before anything
+// there is read or written. A link of our own is judged by the file it leads to.
+TEST_F(dirs, localdirectorymustbeours) {
+  const std::string local = home + "/.groxer", other = t.at("elsewhere");
+  const std::string me = std::to_string(geteuid());
+  struct row {
+    const char* what;
+    std::function<bool()> make;   // false: this machine cannot make the case
+    std::string out;              // "": the start goes on, silently
+  };
+  auto give = [](const std::string& p) { return lchown(p.c_str(), 65534, 65534) == 0; };
+  const std::vector<row> rows = {
+      {"a good one", [] { return true; }, ""},
+      {"directory writable by its group", [&] { return chmod(local.c_str(), 0770) == 0; },
+       local + " is writable by its group; run chmod go-w " + local},
+      {"directory writable by others", [&] { return chmod(local.c_str(), 0777) == 0; },
+       local + " is writable by others; run chmod go-w " + local},
+      {"directory of another user", [&] { return give(local); },
+       local + " belongs to user 65534, not to you (user " + me + "): move it away, and the game sets up its own"},
+      {"groxrc writable by its group", [&] { return chmod((local + "/groxrc").c_str(), 0660) == 0; },
+       local + "/groxrc is writable by its group; run chmod go-w " + local + "/groxrc"},
+      {"levels of another user", [&] { return give(local + "/levels.gxl"); },
+       local + "/levels.gxl belongs to user 65534, not to you (user " + me +
+           "): move it away, and the game sets up its own"},
+      {"player name writable by others", [&] { return writefile(local + "/player.nam", "x", 0600) &&
+                                                      chmod((local + "/player.nam").c_str(), 0606) == 0; },
+       local + "/player.nam is writable by others; run chmod go-w " + local + "/player.nam"},
+      {"our link to a good file",
+       [&] { return writefile(other, grox, 0600) && unlink((local + "/levels.gxl").c_str()) == 0 &&
+                    symlink(other.c_str(), (local + "/levels.gxl").c_str()) == 0; },
+       ""},
+      {"our link to a file others may write",
+       [&] { return writefile(other, grox, 0600) && chmod(other.c_str(), 0666) == 0 &&
+                    symlink(other.c_str(), (local + "/levels.names").c_str()) == 0; },
+       other + " is writable by others; run chmod go-w " + other},
+      {"another user's link",
+       [&] { return writefile(other, grox, 0600) && symlink(other.c_str(), (local + "/levels.names").c_str()) == 0 &&
+                    give(local + "/levels.names"); },
+       local + "/levels.names is a link that belongs to user 65534, not to you; remove it"},
+  };
+  std::string skipped;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::system(("rm -rf '" + local + "' '" + other + "'").c_str());
+    ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+    putfile(local + "/levels.gxl", grox);
+    putfile(local + "/groxrc", "hero=" + std::string(r.what).substr(0, 1) + ".lbm\n");
+    chmod(local.c_str(), 0700);
+    if (!r.make()) {
+      skipped += std::string(" ") + r.what + ";";
+      continue;
+    }
+    const std::string rcbefore = getfile(local + "/groxrc");
+    const outcome o = start(t, home.c_str(), lib.c_str());
+    EXPECT_EQ(o.status, r.out.empty() ? 0 : 1);
+    EXPECT_EQ(o.out, r.out.empty() ? "" : r.out + "\n");
+    EXPECT_EQ(getfile(local + "/levels.gxl"), grox) << "the levels were touched";
+    EXPECT_EQ(getfile(local + "/groxrc"), rcbefore);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "only root can give files to another user:" << skipped;
+}
+
 TEST_F(dirs, backuprestored) {
   const std::string local = home + "/.groxer";
   mkdir(local.c_str(), 0700);

@@ -620,4 +620,47 @@ TEST(GroxtoolVerbs, ExportToAFullDeviceFails) {
   EXPECT_EQ(r.err, std::string("groxtool export: cannot write standard output: ") + strerror(ENOSPC) + "\n");
 }
 
+// Without --levels groxtool uses ~/.groxer as the game does, and refuses it, naming what is
+// wrong, when another user owns it or may write it or the groxrc in it; a good one is used.
+TEST(GroxtoolVerbs, HomeDirectoryMustBeOurs) {
+  const std::string home = maketempdir(), local = home + "/.groxer";
+  ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+  ASSERT_TRUE(writefile(local + "/levels.gxl", readfile(library), 0600));
+  auto list = [&] { return runshell("env -u GROXER_LIB HOME='" + home + "' '" + tool + "' list", home); };
+  const result good = list();
+  ASSERT_EQ(good.status, 0) << good.err;
+  EXPECT_NE(good.out.find("0001"), std::string::npos);
+  struct row {
+    const char* what;
+    std::string path;
+    int mode;        // given to path; -1: path goes to user 65534 instead
+    std::string err;
+  };
+  const std::vector<row> rows = {
+      {"directory writable by its group", local, 0770,
+       local + " is writable by its group; run chmod go-w " + local},
+      {"directory of another user", local, -1,
+       local + " belongs to user 65534, not to you (user " + std::to_string(geteuid()) +
+           "): move it away, and the game sets up its own"},
+      {"groxrc writable by others", local + "/groxrc", 0602,
+       local + "/groxrc is writable by others; run chmod go-w " + local + "/groxrc"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(writefile(local + "/groxrc", "", 0600));
+    if (r.mode >= 0) {
+      ASSERT_EQ(chmod(r.path.c_str(), mode_t(r.mode)), 0);
+    } else if (chown(r.path.c_str(), 65534, 65534) != 0) {
+      continue;   // only root can give it away
+    }
+    const result bad = list();
+    EXPECT_EQ(bad.status, 3);
+    EXPECT_EQ(bad.err, "groxtool: " + r.err + "\n");
+    EXPECT_EQ(bad.out, "");
+    ASSERT_EQ(chown(r.path.c_str(), geteuid(), getegid()), 0);
+    ASSERT_EQ(chmod(r.path.c_str(), 0700), 0);
+  }
+  EXPECT_EQ(list().status, 0);
+}
+
 }  // namespace

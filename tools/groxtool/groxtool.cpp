@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "core/grox.h"
@@ -58,6 +59,10 @@ int useresourcefile(const char* path) {
     }
     if (!joinpath(resourcename.data(), home, ".groxer", "levels.gxl")) {
       std::fprintf(stderr, "groxtool: HOME is too long\n");
+      return 0;
+    }
+    if (const char* bad = untrusted(std::string(home).append("/.groxer").c_str())) {
+      std::fprintf(stderr, "groxtool: %s\n", bad);
       return 0;
     }
   }
