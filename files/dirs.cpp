@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "files/fileslocal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -80,10 +81,6 @@ void setdefaults() {
 
 // the settings start at the defaults, so an rc file without a line keeps that default
 [[maybe_unused]] const bool defaulted = (setdefaults(), true);
-
-// the files the game keeps in the local directory and replaces there
-constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc",
-                                                   "player.nam"};
 
 constexpr int maxkey = 15;      // letters of an rc key
 constexpr int maxvalue = 255;   // characters kept of an rc value
@@ -246,7 +243,7 @@ int makercfile(const char* path) {
   }
   if (!path || !*path) return 0;
   tempout t;
-  if (tempopen(t, path, 0666) != 0) return 0;
+  if (tempopen(t, path, 0644) != 0) return 0;   // never group-writable: a start refuses that
   if (writeall(t.fd, text.data(), n) != 0) {
     tempdrop(t);
     return 0;
@@ -325,6 +322,10 @@ void finddata() {
     }
     chmod(dir.data(), 0700);   // whatever the umask
   }
+  if (const char* bad = untrusted(dir.data())) {   // another user could steer what we do there
+    printf("%s\n", bad);
+    exit(1);
+  }
 
   if (!joinpath(resourcename.data(), localname.data(), localdirname.data(), "levels.gxl"))
     toolong(dir.data(), "levels.gxl");
@@ -346,9 +347,12 @@ void finddata() {
     printf("...copied.\n");
     // the names of the levels go with them; a library without a name file has none to copy
     pathname names, localnames;
+    struct stat ns;
     if (joinpath(names.data(), libname.data(), "levels.names") &&
-        namesbeside(localnames.data(), resourcename.data()))
-      dupfile(names.data(), localnames.data());
+        namesbeside(localnames.data(), resourcename.data()) && stat(names.data(), &ns) == 0 &&
+        seedlevelnames() != 0)
+      printf("Failed to copy %s to %s: %s (the library's names are shown instead)\n", names.data(),
+             localnames.data(), strerror(errno));
   } else {
     printf("Cannot read %s: %s\n", resourcename.data(), openproblem(fd));
   }
@@ -374,6 +378,23 @@ void finddata() {
   fflush(stdout);
 }
 
+namespace {
+
+// A picture is named by a bare file name, looked up in the local directory, then the
+// library: a "/" or a leading "." would read, and a save would replace, a file elsewhere.
+bool barename(const char* name) { return name[0] != '.' && !std::strchr(name, '/'); }
+
+// A picture name from the rc file that is no bare name: the default, and a message.
+void keepbare(const char* rc, const configentry& e) {
+  char* name = static_cast<char*>(e.dst);
+  if (barename(name)) return;
+  printf("%s: %s=%s: a picture is named by a bare file name (no \"/\", no leading \".\"); %s is used\n", rc,
+         e.name, name, e.def);
+  setstring(e.def, name);
+}
+
+}  // namespace
+
 void getconfig() {
   pathname rc;
   makercname(rc.data());
@@ -385,6 +406,9 @@ void getconfig() {
   close(fd);
   text[size_t(n > 0 ? n : 0)] = 0;
   parserc(text.data());
+  for (const configentry& e : configtab)
+    if (std::find(gfxnames.begin(), gfxnames.end(), e.dst) != gfxnames.end()) keepbare(rc.data(), e);
+  fflush(stdout);
 }
 
 void cleanpicturetemps() {
@@ -397,6 +421,10 @@ const char* getgfx(int set) {
   static std::array<char, 512> message;
   if (set < 0 || set >= int(gfxsets.size())) return "No such picture set.\n";
   const char* name = gfxnames[size_t(set)];
+  if (!barename(name)) {
+    snprintf(message.data(), message.size(), "%s:%s", name, "A picture is named by a bare file name.\n");
+    return message.data();
+  }
   if (const char* err = doiff(name)) {
     snprintf(message.data(), message.size(), "%s:%s", name, err);
     return message.data();

@@ -200,19 +200,41 @@ int tempcommit(tempout& t) {
   int failed = 0;
   if (t.fd >= 0) {   // else it was closed already, its content synced by whoever wrote it
     failed = fsync(t.fd) != 0;
-    failed |= close(t.fd) != 0;
+    const int e = errno;
+    if (close(t.fd) != 0) failed = 1;
+    else if (failed) errno = e;   // the sync's fault is the one told
     t.fd = -1;
   }
   if (failed || rename(t.name.data(), t.target.data()) != 0) {
+    const int e = errno;   // what the caller's message tells, not the clean-up's
     unlink(t.name.data());
     t.name[0] = 0;
     sigresume();
+    errno = e;
     return -1;
   }
   t.name[0] = 0;
   syncdir(t.target.data());
   sigresume();
   return 0;
+}
+
+int tempplace(tempout& t) {
+  if (!t.name[0]) return -1;
+  int result = 0;
+  if (t.fd >= 0) {
+    if (fsync(t.fd) != 0) result = -1;
+    if (close(t.fd) != 0) result = -1;
+    t.fd = -1;
+  }
+  if (result == 0 && link(t.name.data(), t.target.data()) != 0) result = errno == EEXIST ? 1 : -1;
+  const int e = errno;
+  unlink(t.name.data());
+  t.name[0] = 0;
+  if (result == 0) syncdir(t.target.data());
+  sigresume();
+  errno = e;
+  return result;
 }
 
 void tempdrop(tempout& t) {
@@ -309,4 +331,55 @@ int writewhole(const char* path, const uint8_t* data, int len, unsigned mode) {
     return -1;
   }
   return tempcommit(t);
+}
+
+bool outinplace(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+int outopen(outfile& o, const char* path, mode_t mode) {
+  o.fd = -1;
+  o.t = tempout{};
+  if (outinplace(path)) {
+    // a FIFO waits here for its reader, as any writer of one does
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      o.fd = fd;
+      return 0;
+    }
+    close(fd);   // a regular file took its place meanwhile: that one is replaced
+  }
+  if (tempopen(o.t, path, mode) != 0) return -1;
+  o.fd = o.t.fd;
+  return 0;
+}
+
+int outclose(outfile& o) {
+  int result = 0;
+  if (o.t.name[0]) {
+    o.t.fd = o.fd;
+    result = tempcommit(o.t);
+  } else if (o.fd >= 0) {
+    result = close(o.fd) != 0 ? -1 : 0;   // a device or pipe: its last error shows here
+  } else {
+    errno = EBADF;
+    result = -1;
+  }
+  o.fd = -1;
+  return result;
+}
+
+void outdrop(outfile& o) {
+  const int e = errno;
+  if (o.t.name[0]) {
+    o.t.fd = o.fd;
+    tempdrop(o.t);
+  } else if (o.fd >= 0) {
+    close(o.fd);
+  }
+  o.fd = -1;
+  errno = e;
 }

@@ -41,8 +41,9 @@ int writeiff(const char* path, int w, int h, void (*row)(uint8_t* dst, int y), c
 // ByteRun1 encode one row of n bytes into out (room for n + n/128 + 1); returns bytes written.
 int pack(const uint8_t* in, int n, uint8_t* out);
 // Writes a PNG of w x h pixels, chans 3 (RGB) or 4 (RGBA), 8 bits each; row(dst, y, ctx)
-// supplies row y. Created as a temporary with the given mode (the umask applies) and renamed
-// over path only when complete: 0 written, 1 not (any old file at path stays as it was).
+// supplies row y. Written as outopen takes path: a regular or missing one is created as a
+// temporary with the given mode (the umask applies) and renamed over path only when complete,
+// anything else written in place. 0 written, 1 not (errno says why; a replaced file stays).
 int writepng(const char* path, int w, int h, int chans, void (*row)(uint8_t* dst, int y, void* ctx),
              void* ctx, unsigned mode);
 // Graphics editor, Shift-S: writes set 0..3 to the local directory under its file name.
@@ -117,6 +118,10 @@ int tempopen(tempout& t, const char* target, mode_t mode);
 // fsync, close and rename over the target; 0 done; on failure the temporary is removed and
 // the target is untouched (-1). A temporary already closed (t.fd -1) is renamed as it is.
 int tempcommit(tempout& t);
+// As tempcommit, but the temporary takes the target's name only while nothing has it (a hard
+// link, never a replace), so a first copy never overwrites one another writer made meanwhile:
+// 0 placed; 1 the target was there already; -1 failed. The temporary is gone after each.
+int tempplace(tempout& t);
 // Closes and removes the temporary.
 void tempdrop(tempout& t);
 // The ending signal that arrived while a replace is under way (0 none): a long job that
@@ -125,6 +130,23 @@ int writesignal();
 // The file path names after following our own links at its last part (out of 4200 bytes):
 // 0, or -1 when the name would be too long or the links loop.
 int linktarget(const char* path, std::array<char, 4200>& out);
+
+// A file a user names for a tool to write: a regular file, or none yet, is replaced whole as
+// tempopen does; anything else there (a device, a FIFO, /dev/stdout on a pipe) is opened and
+// written in place, never replaced, so a device node stays a device.
+struct outfile {
+  int fd = -1;     // where the bytes go
+  tempout t;       // the replace; t.name "" when the target is written in place
+};
+// Whether outopen would write path in place: something is there that is no regular file.
+bool outinplace(const char* path);
+// 0 and o.fd open for writing; -1 (errno says why) and nothing made. mode as for tempopen.
+int outopen(outfile& o, const char* path, mode_t mode);
+// Ends the write: a replace is synced and renamed into place, a file written in place closed;
+// 0 every byte is out, -1 (errno says why) and a replaced file is as it was.
+int outclose(outfile& o);
+// Abandons the write: the temporary is removed (bytes written in place stay written).
+void outdrop(outfile& o);
 
 // The advisory lock (flock) of a file that is read, changed and replaced by more than one
 // process, such as "levels.gxl" and the level-name file: take it, read the file through l.fd
@@ -153,12 +175,21 @@ extern std::array<char*, 4> gfxnames;
 // down, left, right, dig left, dig right.
 extern std::array<int, 6> movekeys;
 
+// The files the game keeps in the local directory, and reads, follows and replaces there.
+constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc", "player.nam"};
+// The local directory dir and the localfiles in it must be the user's own: owned by the
+// effective user and writable by neither group nor others (a link of our own is judged by the
+// file it leads to; one of another user's is refused). Null when they are, or are not there
+// yet; else what is wrong and how to mend it. finddata and groxtool do not go on without it.
+const char* untrusted(const char* dir);
+
 // Start-up, before the window opens: fills the paths and, on a first start, creates ~/.groxer
 // (0700), copies the library's "levels.gxl" into it (0600) and writes "groxrc" with the
 // defaults, printing one message for each. A "levels.gxl.bak" left alone by a crash is moved
 // back, and temporaries that ended writers left beside the local files are removed
 // (cleantemps). Ends the process with status 1 (after a message on standard output) when HOME
-// is unset or empty, the directory cannot be made, the levels cannot be copied, the rc file
+// is unset or empty, the directory cannot be made or is not the user's own (untrusted), the
+// levels cannot be copied, the rc file
 // cannot be written, or a path of a file kept there would be longer than 255 characters
 // (checked before anything is made). A "levels.gxl" or "groxrc" that is there but is no
 // regular file is named in a message and left alone; it is never opened in a way that waits.
@@ -169,7 +200,9 @@ void finddata();
 bool inbuildtree();
 // Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
 // CRs ignored, keys of at most 15 letters, values cut at 255, a last line without newline
-// dropped). Settings without a line keep their values; a missing file changes nothing.
+// dropped). Settings without a line keep their values; a missing file changes nothing. A
+// picture name with a "/" or a leading "." is refused, with a message on standard output
+// naming the rc line, and that set's default name is used.
 void getconfig();
 // After getconfig: removes the temporaries that ended writers left beside the local copies of
 // the four pictures (the graphics editor's saves), as finddata does for the other local files.
@@ -184,7 +217,8 @@ void setstring(const char* value, void* dst);  // into a 256-byte string, cut at
 int dupfile(const char* src, const char* dst);
 void remslash(char* path);           // removes every trailing "/"
 // Loads set 0..3 from the picture named by gfxnames (local directory first): null, or a
-// message ("name:reader's message"); on failure the set stays as it was.
+// message ("name:reader's message"; a name that is no bare file name is not read); on
+// failure the set stays as it was.
 const char* getgfx(int set);
 // The background sets the library carries, in the order F7 steps through them.
 extern const std::array<const char*, 3> backgroundsets;
@@ -228,9 +262,14 @@ void setlevelname(levelname& e, int level, uint32_t sum, const char* name, const
 int formatlevelname(const levelname& e, char* dst, int size);
 // Level n's name and hint when its line is there and its checksum is sum: 1, else 0.
 int getlevelname(int n, uint32_t sum, levelname& out);
-// Replaces (or adds, in level order) the line of e.level in the name file beside resourcename,
-// starting from the library's when there is none yet, through writewhole under the file's
-// lock: 0, or -1 and the old file as it was.
+// Makes the name file beside resourcename a copy of the library's (empty when the library has
+// none), only while there is none yet: it is written whole beside and linked into place, never
+// over a file another writer made meanwhile. 0 there now; -1 (errno says why) nothing made.
+int seedlevelnames();
+// Replaces (or adds, in level order) the line of e.level in the name file beside resourcename
+// through writewhole under the file's lock, starting from the library's when there is none yet
+// (seedlevelnames, so that concurrent first writers take one lock): 0, or -1 and the old file
+// as it was.
 int putlevelname(const levelname& e);
 
 // ---- movie records ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +168,29 @@ int getlevelname(int n, uint32_t sum, levelname& out) {
   return found;
 }
 
+int seedlevelnames() {
+  pathname path, lib;
+  if (!namesbeside(path.data(), resourcename.data())) return -1;
+  int in = openmissing;
+  if (libname[0] && joinpath(lib.data(), libname.data(), namesfile)) {
+    in = openregular(lib.data());
+    if (in < 0 && (in != openmissing || errno != ENOENT)) return -1;   // there, but unreadable
+  }
+  tempout t;
+  int result = tempopen(t, path.data(), 0600) == 0 && fchmod(t.fd, 0600) == 0 ? 0 : -1;
+  std::array<uint8_t, 4096> buf;
+  for (ssize_t got = 1; result == 0 && in >= 0 && got > 0;) {
+    got = readall(in, buf.data(), buf.size());
+    if (got < 0 || (got > 0 && writeall(t.fd, buf.data(), size_t(got)) != 0)) result = -1;
+  }
+  const int err = errno;
+  if (in >= 0) close(in);
+  if (result == 0) return tempplace(t) < 0 ? -1 : 0;
+  tempdrop(t);
+  errno = err;
+  return -1;
+}
+
 int putlevelname(const levelname& e) {
   static std::array<char, filemax> text;
   pathname path;
@@ -181,11 +205,16 @@ int putlevelname(const levelname& e) {
   };
   bool full = false;
   // under the file's lock, from reading it afresh to the rename of the new one, so another
-  // writer's line is never lost; a home without the file yet starts from the library's
+  // writer's line is never lost; a home without the file yet first gets the library's, put in
+  // place only while still missing, so that every writer then takes the one file's lock
   filelock lock;
-  const int locked = lockopen(lock, path.data());
-  if (locked == -8 || (locked != 0 && errno != ENOENT)) return -1;
-  const int fd = locked == 0 ? dup(lock.fd) : opennames(resourcename.data());
+  int locked = lockopen(lock, path.data());
+  for (int tries = 0; locked == -1 && errno == ENOENT && tries < 3; ++tries) {
+    if (seedlevelnames() < 0) return -1;
+    locked = lockopen(lock, path.data());
+  }
+  if (locked != 0) return -1;
+  const int fd = dup(lock.fd);
   // the lines in level order: the old ones kept, the level's own line replaced or put in place
   if (fd >= 0) {
     eachline(fd, [&](const char* line, int linelen) {
@@ -203,6 +232,6 @@ int putlevelname(const levelname& e) {
   int result = -1;
   if (!full && (placed || add(e)))
     result = writewhole(path.data(), reinterpret_cast<const uint8_t*>(text.data()), len, 0600);
-  if (locked == 0) lockclose(lock);
+  lockclose(lock);
   return result;
 }

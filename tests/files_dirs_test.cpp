@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,30 @@ TEST_F(dirs, firststartcopiesthelevelnames) {
   EXPECT_EQ(getfile(local + "/levels.names"), "2\t00000000\tMine\t\n");
 }
 
+// A first start whose copy of the level names fails (a file size limit that the levels fit
+// and the name file does not): it says so and why, leaves no part of a copy, and goes on.
+TEST_F(dirs, firststartsayswhenthenamescannotbecopied) {
+  const std::string levels = grox + "default levels";
+  putfile(lib + "/levels.names", "1\t0000abcd\t" + std::string(40, 'n') + "\tA hint\n");
+  const std::string local = home + "/.groxer";
+  ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+  putfile(local + "/groxrc", defaultrc);
+  const outcome o = start(t, home.c_str(), lib.c_str(), [&levels] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl = {levels.size(), levels.size()};
+    setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "No " + local + "/levels.gxl, setting one up...\n"
+                   "Trying to copy " + lib + "/levels.gxl......copied.\n"
+                   "Failed to copy " + lib + "/levels.names to " + local + "/levels.names: " +
+                   strerror(EFBIG) + " (the library's names are shown instead)\n");
+  EXPECT_EQ(getfile(local + "/levels.gxl"), levels);
+  std::vector<std::string> left = listdir(local);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"groxrc", "levels.gxl"}));
+}
+
 TEST_F(dirs, pathsinprocess) {
   setenv("HOME", (home + "//").c_str(), 1);
   setenv("GROXER_LIB", (lib + "/").c_str(), 1);
@@ -197,6 +222,69 @@ TEST_F(dirs, startfailures) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "No " + local + "/groxrc, setting one up...\nCouldn't create " + local + "/groxrc\n");
   EXPECT_EQ(listdir(local), std::vector<std::string>{"levels.gxl"});
+}
+
+// The local directory and the files the game follows there must be the user's own: a directory
+// or file another user owns or may write is refused, named, with how to mend it, before anything
+// there is read or written. A link of our own is judged by the file it leads to.
+TEST_F(dirs, localdirectorymustbeours) {
+  const std::string local = home + "/.groxer", other = t.at("elsewhere");
+  const std::string me = std::to_string(geteuid());
+  struct row {
+    const char* what;
+    std::function<bool()> make;   // false: this machine cannot make the case
+    std::string out;              // "": the start goes on, silently
+  };
+  auto give = [](const std::string& p) { return lchown(p.c_str(), 65534, 65534) == 0; };
+  const std::vector<row> rows = {
+      {"a good one", [] { return true; }, ""},
+      {"directory writable by its group", [&] { return chmod(local.c_str(), 0770) == 0; },
+       local + " is writable by its group; run chmod go-w " + local},
+      {"directory writable by others", [&] { return chmod(local.c_str(), 0777) == 0; },
+       local + " is writable by others; run chmod go-w " + local},
+      {"directory of another user", [&] { return give(local); },
+       local + " belongs to user 65534, not to you (user " + me + "): move it away, and the game sets up its own"},
+      {"groxrc writable by its group", [&] { return chmod((local + "/groxrc").c_str(), 0660) == 0; },
+       local + "/groxrc is writable by its group; run chmod go-w " + local + "/groxrc"},
+      {"levels of another user", [&] { return give(local + "/levels.gxl"); },
+       local + "/levels.gxl belongs to user 65534, not to you (user " + me +
+           "): move it away, and the game sets up its own"},
+      {"player name writable by others", [&] { return writefile(local + "/player.nam", "x", 0600) &&
+                                                      chmod((local + "/player.nam").c_str(), 0606) == 0; },
+       local + "/player.nam is writable by others; run chmod go-w " + local + "/player.nam"},
+      {"our link to a good file",
+       [&] { return writefile(other, grox, 0600) && unlink((local + "/levels.gxl").c_str()) == 0 &&
+                    symlink(other.c_str(), (local + "/levels.gxl").c_str()) == 0; },
+       ""},
+      {"our link to a file others may write",
+       [&] { return writefile(other, grox, 0600) && chmod(other.c_str(), 0666) == 0 &&
+                    symlink(other.c_str(), (local + "/levels.names").c_str()) == 0; },
+       other + " is writable by others; run chmod go-w " + other},
+      {"another user's link",
+       [&] { return writefile(other, grox, 0600) && symlink(other.c_str(), (local + "/levels.names").c_str()) == 0 &&
+                    give(local + "/levels.names"); },
+       local + "/levels.names is a link that belongs to user 65534, not to you; remove it"},
+  };
+  std::string skipped;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::system(("rm -rf '" + local + "' '" + other + "'").c_str());
+    ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+    putfile(local + "/levels.gxl", grox);
+    putfile(local + "/groxrc", "hero=" + std::string(r.what).substr(0, 1) + ".lbm\n");
+    chmod(local.c_str(), 0700);
+    if (!r.make()) {
+      skipped += std::string(" ") + r.what + ";";
+      continue;
+    }
+    const std::string rcbefore = getfile(local + "/groxrc");
+    const outcome o = start(t, home.c_str(), lib.c_str());
+    EXPECT_EQ(o.status, r.out.empty() ? 0 : 1);
+    EXPECT_EQ(o.out, r.out.empty() ? "" : r.out + "\n");
+    EXPECT_EQ(getfile(local + "/levels.gxl"), grox) << "the levels were touched";
+    EXPECT_EQ(getfile(local + "/groxrc"), rcbefore);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "only root can give files to another user:" << skipped;
 }
 
 TEST_F(dirs, backuprestored) {
@@ -280,6 +368,45 @@ TEST_F(rc, lines) {
   }
 }
 
+// A picture name that is no bare file name would reach a file outside the two directories (and
+// the editor's save would replace it): refused with a message naming the rc line, and the set
+// gets its default; a bare name, dots inside it too, is taken.
+TEST_F(rc, picturenamesarebare) {
+  struct row {
+    std::string line;     // the rc line
+    const char* taken;    // the name the set gets
+    bool refused;
+  };
+  const std::vector<row> rows = {
+      {"background=../x.lbm", "redbrick.lbm", true},
+      {"hero=/etc/x", "regularguy.lbm", true},
+      {"enemy=.hidden.lbm", "badguy.lbm", true},
+      {"hidden=sub/x.lbm", "spiralthing.lbm", true},
+      {"background=..", "redbrick.lbm", true},
+      {"background=mine.lbm", "mine.lbm", false},
+      {"hero=my.own..lbm", "my.own..lbm", false},
+  };
+  const std::string rcpath = t.at(".groxer/groxrc");
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    testing::internal::CaptureStdout();
+    read(r.line + "\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string key = r.line.substr(0, r.line.find('='));
+    const int set = key == "background" ? 0 : key == "hero" ? 1 : key == "enemy" ? 2 : 3;
+    EXPECT_STREQ(gfxnames[size_t(set)], r.taken);
+    EXPECT_EQ(out, r.refused ? rcpath + ": " + r.line + ": a picture is named by a bare file name (no \"/\", no "
+                                   "leading \".\"); " + r.taken + " is used\n"
+                             : "");
+    for (int other = 0; other < 4; ++other) {
+      if (other != set) { EXPECT_STREQ(gfxnames[size_t(other)], "before"); }
+    }
+  }
+  // getgfx itself never reads a name that is not bare
+  snprintf(gfxname0.data(), 256, "../redbrick.lbm");
+  EXPECT_STREQ(getgfx(0), "../redbrick.lbm:A picture is named by a bare file name.\n");
+}
+
 TEST_F(rc, missingfilechangesnothing) {
   movekeys[0] = 0x1234;
   getconfig();
@@ -299,7 +426,7 @@ TEST_F(rc, writtenfilereadsback) {
             "upkey=77\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ffff\n");
   const mode_t mask = umask(0);
   umask(mask);
-  EXPECT_EQ(filemode(p.data()), int(0666 & ~mask));
+  EXPECT_EQ(filemode(p.data()), int(0644 & ~mask));
   filesreset();
   uselocal(t);
   getconfig();

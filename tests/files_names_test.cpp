@@ -3,6 +3,8 @@
 // replacing one line with the safe replace.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <string>
@@ -177,6 +179,46 @@ TEST_F(names, aWriterThatCannotHaveTheLockChangesNothing) {
   // with the lock free again the line goes in
   EXPECT_EQ(putlevelname(e), 0);
   EXPECT_EQ(readfile(path), old + line(2, sum2, "Two", ""));
+}
+
+// Several processes name levels of their own at once in a home that has no name file yet:
+// the first write makes the file, under its lock, from the library's, so every name is there
+// afterwards beside the library's, and no temporary stays.
+TEST_F(names, firstWritersAtOnceLoseNoName) {
+  const std::string shared = line(1, sum1, "Shared", "From the library");
+  ASSERT_TRUE(writefile(lib + "/levels.names", shared, 0644));
+  const std::string path = home + "/levels.names";
+  constexpr int procs = 6, rounds = 12;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    unlink(path.c_str());
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> kids;
+    for (int c = 0; c < procs; ++c) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        char b;
+        if (read(go[0], &b, 1) != 0) _exit(2);   // all start when the pipe closes
+        levelname e;
+        setlevelname(e, 10 + c, sum2, ("Name " + std::to_string(c)).c_str(), "");
+        _exit(putlevelname(e) == 0 ? 0 : 1);
+      }
+      kids.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (const pid_t k : kids) {
+      int st = -1;
+      ASSERT_EQ(waitpid(k, &st, 0), k);
+      EXPECT_EQ(st, 0) << "a writer failed";
+    }
+    std::string want = shared;
+    for (int c = 0; c < procs; ++c) want += line(10 + c, sum2, "Name " + std::to_string(c), "");
+    EXPECT_EQ(readfile(path), want);
+    EXPECT_EQ(listdir(home), std::vector<std::string>{"levels.names"}) << "a temporary stayed";
+  }
 }
 
 // The checksums in levels.names are the CRC-32 of zip and PNG: the standard check value, and

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "edit/edit.h"
@@ -546,6 +549,118 @@ TEST(GroxtoolVerbs, NamesAndHintsGoIntoTheNameFile) {
   // export gives the text back with its hint and name
   const result ex = run("export 1 --levels '" + lib + "'");
   EXPECT_EQ(ex.out.substr(0, ex.out.find("\n", ex.out.find('\n') + 1) + 1), "; climb the ladder\nname: Renamed\n");
+}
+
+// The verbs that write a file the user names, each with the target as OUT: a regular file is
+// replaced whole, a FIFO gets the very same bytes written in place, and /dev/full (a device
+// that fails every write) gives a message naming it, status 3, and stays a device.
+TEST(GroxtoolVerbs, OutputFilesOfEveryKind) {
+  const std::string dir = maketempdir();
+  ASSERT_TRUE(writefile(dir + "/a.txt", validlevel));
+  struct row {
+    const char* verb;
+    std::string args;   // OUT stands for the target
+  };
+  const std::vector<row> rows = {
+      {"render", "render 1 OUT --levels '" + library + "'"},
+      {"render", "render --sheet OUT --levels '" + library + "'"},
+      {"figure", "figure 1 5 OUT --scale 2"},
+      {"compile", "compile OUT '" + dir + "/a.txt'"},
+  };
+  auto with = [](const row& r, const std::string& out) {
+    std::string a = r.args;
+    return a.replace(a.find("OUT"), 3, "'" + out + "'");
+  };
+  const std::string regular = dir + "/out.file", fifo = dir + "/out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args);
+    // a regular target, longer than what replaces it, is replaced whole
+    ASSERT_TRUE(writefile(regular, std::string(400000, 'x'), 0644));
+    const result reg = run(with(r, regular));
+    ASSERT_EQ(reg.status, 0) << reg.err;
+    const std::string want = readfile(regular);
+    ASSERT_GT(want.size(), 8u);
+    EXPECT_EQ(want.find('x' + std::string(100, 'x')), std::string::npos) << "old bytes stayed";
+
+    // a FIFO is written where it is, read here while the tool runs
+    std::string got;
+    std::thread reader([&] {
+      const int fd = open(fifo.c_str(), O_RDONLY);
+      std::array<char, 65536> b;
+      for (ssize_t n; fd >= 0 && (n = read(fd, b.data(), b.size())) > 0;) got.append(b.data(), size_t(n));
+      if (fd >= 0) close(fd);
+    });
+    const result f = run(with(r, fifo));
+    reader.join();
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_TRUE(got == want) << "the FIFO got " << got.size() << " bytes, not " << want.size();
+    struct stat st {};
+    EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+
+    const result full = run(with(r, "/dev/full"));
+    EXPECT_EQ(full.status, 3);
+    EXPECT_NE(full.err.find(std::string("groxtool ") + r.verb + ": cannot write /dev/full: " + strerror(ENOSPC) + "\n"),
+              std::string::npos) << full.err;
+    EXPECT_TRUE(lstat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) << "/dev/full is no device now";
+    for (const std::string& n : listdir("/dev")) EXPECT_EQ(n.find("full."), std::string::npos) << n;
+  }
+  std::vector<std::string> left = listdir(dir);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "levels.names", "out.fifo", "out.file"}));
+}
+
+// export's standard output on a full device: a message that says so, and status 3.
+TEST(GroxtoolVerbs, ExportToAFullDeviceFails) {
+  const std::string dir = maketempdir();
+  // the tool's own redirection, inside the one runshell puts around it
+  const result r = runshell("(env -u GROXER_LIB HOME='" + dir + "' '" + tool + "' export 1 --levels '" + library +
+                                "' >/dev/full)", dir);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, std::string("groxtool export: cannot write standard output: ") + strerror(ENOSPC) + "\n");
+}
+
+// Without --levels groxtool uses ~/.groxer as the game does, and refuses it, naming what is
+// wrong, when another user owns it or may write it or the groxrc in it; a good one is used.
+TEST(GroxtoolVerbs, HomeDirectoryMustBeOurs) {
+  const std::string home = maketempdir(), local = home + "/.groxer";
+  ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
+  ASSERT_TRUE(writefile(local + "/levels.gxl", readfile(library), 0600));
+  auto list = [&] { return runshell("env -u GROXER_LIB HOME='" + home + "' '" + tool + "' list", home); };
+  const result good = list();
+  ASSERT_EQ(good.status, 0) << good.err;
+  EXPECT_NE(good.out.find("0001"), std::string::npos);
+  struct row {
+    const char* what;
+    std::string path;
+    int mode;        // given to path; -1: path goes to user 65534 instead
+    std::string err;
+  };
+  const std::vector<row> rows = {
+      {"directory writable by its group", local, 0770,
+       local + " is writable by its group; run chmod go-w " + local},
+      {"directory of another user", local, -1,
+       local + " belongs to user 65534, not to you (user " + std::to_string(geteuid()) +
+           "): move it away, and the game sets up its own"},
+      {"groxrc writable by others", local + "/groxrc", 0602,
+       local + "/groxrc is writable by others; run chmod go-w " + local + "/groxrc"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(writefile(local + "/groxrc", "", 0600));
+    if (r.mode >= 0) {
+      ASSERT_EQ(chmod(r.path.c_str(), mode_t(r.mode)), 0);
+    } else if (chown(r.path.c_str(), 65534, 65534) != 0) {
+      continue;   // only root can give it away
+    }
+    const result bad = list();
+    EXPECT_EQ(bad.status, 3);
+    EXPECT_EQ(bad.err, "groxtool: " + r.err + "\n");
+    EXPECT_EQ(bad.out, "");
+    ASSERT_EQ(chown(r.path.c_str(), geteuid(), getegid()), 0);
+    ASSERT_EQ(chmod(r.path.c_str(), 0700), 0);
+  }
+  EXPECT_EQ(list().status, 0);
 }
 
 }  // namespace

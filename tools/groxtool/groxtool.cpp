@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "core/grox.h"
@@ -60,6 +61,10 @@ int useresourcefile(const char* path) {
       std::fprintf(stderr, "groxtool: HOME is too long\n");
       return 0;
     }
+    if (const char* bad = untrusted(std::string(home).append("/.groxer").c_str())) {
+      std::fprintf(stderr, "groxtool: %s\n", bad);
+      return 0;
+    }
   }
   // never an open that waits: a FIFO in place of the library would hang the tool
   const int fd = openregular(resourcename.data());
@@ -92,6 +97,11 @@ int reportdamage(const char* verbname) {
                  resourcename.data(), damagedlibrary, recoverlibrary);
   else
     std::fprintf(stderr, "groxtool %s: %s: %s\n", verbname, resourcename.data(), resourcefault(fault));
+  return exitfail;
+}
+
+int cannotwrite(const char* verbname, const char* path) {
+  std::fprintf(stderr, "groxtool %s: cannot write %s: %s\n", verbname, path, std::strerror(errno));
   return exitfail;
 }
 

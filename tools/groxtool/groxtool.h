@@ -26,6 +26,10 @@ int uselevel(const char* verbname, const char* path, int n);
 // message on standard error, naming the verb, that says it is damaged or cut short.
 int reportdamage(const char* verbname);
 
+// After a write of an output file failed (errno says why): the message on standard error,
+// naming the verb and the file, and exitfail.
+int cannotwrite(const char* verbname, const char* path);
+
 int replayverb(int argc, char** argv);
 int listverb(int argc, char** argv);
 int showverb(int argc, char** argv);

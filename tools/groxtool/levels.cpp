@@ -99,6 +99,33 @@ const char* storelevel(const grid& g, int n) {
   return fault ? resourcefault(fault) : nullptr;
 }
 
+// Copies the whole file at path to fd: false (errno says why) when a read or write fails.
+bool copyinto(const char* path, int fd) {
+  const int in = openregular(path);
+  if (in < 0) return false;
+  std::array<char, 65536> buf;
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = read(in, buf.data(), buf.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = write(fd, buf.data() + done, size_t(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) ok = false;
+      else done += put;
+    }
+    if (!ok) break;
+  }
+  const int e = errno;
+  close(in);
+  errno = e;
+  return ok;
+}
+
 }  // namespace
 
 int listverb(int argc, char** argv) {
@@ -188,8 +215,11 @@ int exportverb(int argc, char** argv) {
   const bool named = n > 0 && nameof(n, e);
   const std::string text =
       formatleveltext(levelbuff, named ? e.name.data() : name, named ? e.hint.data() : "");
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) ? exitfail : 0;
+  // standard output redirected to a file or a device: a full disk shows at the write or close
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0 ||
+      std::fclose(stdout) != 0)
+    return cannotwrite("export", "standard output");
+  return 0;
 }
 
 int importverb(int argc, char** argv) {
@@ -281,21 +311,38 @@ int compileverb(int argc, char** argv) {
   corereset();
   worldreset();
   // built in a temporary beside the library it replaces, created exclusively, so that a name
-  // planted there (a link to another file) is never written through
-  tempout t;
-  if (out.size() >= resourcename.size() || tempopen(t, out.c_str(), 0600) != 0 ||
-      std::strlen(t.name.data()) >= resourcename.size()) {
-    if (t.name[0]) tempdrop(t);
+  // planted there (a link to another file) is never written through; a device or a pipe is
+  // written in place, from a library built in a scratch file of its own
+  outfile o;
+  if (out.size() >= resourcename.size() || outopen(o, out.c_str(), 0600) != 0) return cannotwrite("compile", out.c_str());
+  const bool inplace = !o.t.name[0];
+  tempout scratch;
+  tempout& t = inplace ? scratch : o.t;
+  if (inplace) {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string base = std::string(dir && *dir ? dir : "/tmp") + "/groxtool-library";
+    if (base.size() >= resourcename.size() || tempopen(scratch, base.c_str(), 0600) != 0) {
+      const int e = errno;
+      outdrop(o);
+      errno = e;
+      return cannotwrite("compile", base.c_str());
+    }
+  }
+  if (std::strlen(t.name.data()) >= resourcename.size()) {
     std::fprintf(stderr, "groxtool compile: cannot write a new library beside %s\n", out.c_str());
+    tempdrop(t);
+    outdrop(o);
     return exitfail;
   }
   const bool begun = write(t.fd, "GROX\0\0\0\0", 8) == 8 && fsync(t.fd) == 0;
   close(t.fd);
   t.fd = -1;
+  if (!inplace) o.fd = -1;   // the same descriptor
   const std::string tmp = t.name.data();
   auto fail = [&](const std::string& msg) {
     std::fprintf(stderr, "groxtool compile: %s\n", msg.c_str());
     tempdrop(t);
+    outdrop(o);
     return exitfail;
   };
   if (!begun) return fail("cannot write " + tmp);
@@ -352,17 +399,28 @@ int compileverb(int argc, char** argv) {
       return fail(std::string(argv[n]) + ": its movie earns " + std::to_string(r.total()) + ", not " +
                   std::to_string(scores[n - 1]));
   }
-  chmod(tmp.c_str(), 0644);  // a shared library file, read by every player
-  if (tempcommit(t)) {
-    std::fprintf(stderr, "groxtool compile: cannot rename the new library to %s\n", out.c_str());
-    return exitfail;
+  if (inplace) {
+    if (!copyinto(tmp.c_str(), o.fd)) {
+      const int e = errno;
+      tempdrop(t);
+      outdrop(o);
+      errno = e;
+      return cannotwrite("compile", out.c_str());
+    }
+    tempdrop(t);
+    if (outclose(o)) return cannotwrite("compile", out.c_str());
+    // a device or a pipe has no directory beside it for the names
+    std::fprintf(stderr, "groxtool compile: %s is no regular file, so no %s goes beside it\n", out.c_str(),
+                 "levels.names");
+    std::fprintf(stderr, "%d levels written to %s\n", argc - 1, out.c_str());
+    return 0;
   }
+  chmod(tmp.c_str(), 0644);  // a shared library file, read by every player
+  if (outclose(o)) return cannotwrite("compile", out.c_str());
   pathname namespath;
   if (!namesbeside(namespath.data(), out.c_str()) ||
-      writewhole(namespath.data(), reinterpret_cast<const uint8_t*>(names.data()), int(names.size()), 0644)) {
-    std::fprintf(stderr, "groxtool compile: cannot write %s\n", namespath.data());
-    return exitfail;
-  }
+      writewhole(namespath.data(), reinterpret_cast<const uint8_t*>(names.data()), int(names.size()), 0644))
+    return cannotwrite("compile", namespath.data());
   std::printf("%d levels written to %s\n", argc - 1, out.c_str());
   return 0;
 }

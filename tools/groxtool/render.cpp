@@ -167,11 +167,11 @@ int rendersheet(const char* out, const char* pictures) {
         for (int j = 0; j < 3; ++j) d[j] = uint8_t(sum[j] / (sheetshrink * sheetshrink));
       }
   }
-  if (!writepngrows(out, w, h, 3, [&](int y, uint8_t* row) { std::copy_n(&rgb[size_t(y) * w * 3], w * 3, row); })) {
-    std::fprintf(stderr, "groxtool render: cannot write %s\n", out);
-    return exitfail;
-  }
-  std::printf("%d levels drawn into %s\n", count, out);
+  // the report keeps off standard output when the picture itself may be going there
+  FILE* report = outinplace(out) ? stderr : stdout;
+  if (!writepngrows(out, w, h, 3, [&](int y, uint8_t* row) { std::copy_n(&rgb[size_t(y) * w * 3], w * 3, row); }))
+    return cannotwrite("render", out);
+  std::fprintf(report, "%d levels drawn into %s\n", count, out);
   return 0;
 }
 
@@ -212,10 +212,7 @@ int renderverb(int argc, char** argv) {
   if (!loadset("render", 0, pictures)) return exitfail;
   canvas c{renderw, renderh, std::vector<uint8_t>(size_t(renderw) * renderh, 0), colormap};
   paintlevelon(c);
-  if (!writepng(words[1], c, false)) {
-    std::fprintf(stderr, "groxtool render: cannot write %s\n", words[1]);
-    return exitfail;
-  }
+  if (!writepng(words[1], c, false)) return cannotwrite("render", words[1]);
   return 0;
 }
 
@@ -256,9 +253,6 @@ int figureverb(int argc, char** argv) {
   if (!loadset("figure", set, pictures)) return exitfail;
   canvas c{size, size, std::vector<uint8_t>(size_t(size) * size, 0), colormap};
   drawfigure(c, (size - 24 * scale) / 2, (size - 24 * scale) / 2, fig, scale);
-  if (!writepng(words[2], c, true)) {
-    std::fprintf(stderr, "groxtool figure: cannot write %s\n", words[2]);
-    return exitfail;
-  }
+  if (!writepng(words[2], c, true)) return cannotwrite("figure", words[2]);
   return 0;
 }
