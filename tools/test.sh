@@ -134,7 +134,7 @@ installcheck() {
   local name
   name=$(head -1 "$prefix/share/games/groxer/levels.names" | cut -f3)
   env -u GROXER_LIB HOME="$copy" "$prefix/games/groxtool" list --levels "$copy/levels.gxl" >"$logs/list" 2>&1
-  grep -q "^0001 .*  $name\$" "$logs/list" || { cat "$logs/list"; echo "the installed groxtool did not name level 1 '$name'"; return 1; }
+  grep '^0001 ' "$logs/list" | grep -qF "  $name" || { cat "$logs/list"; echo "the installed groxtool did not name level 1 '$name'"; return 1; }
   detail="$(grep -c . "$logs/install") files at $prefix"
 }
 
