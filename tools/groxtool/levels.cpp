@@ -9,6 +9,7 @@
 
 #include "core/grox.h"
 #include "edit/edit.h"
+#include "tools/groxgen/groxgen.h"
 #include "tools/groxtool/figures.h"
 #include "tools/groxtool/groxtool.h"
 #include "tools/groxtool/levtext.h"
@@ -129,6 +130,19 @@ int listverb(int argc, char** argv) {
   worldreset();
   findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
+  // the agents play every level with a game that wins it, all at once over the cores
+  std::vector<grid> grids;
+  std::vector<int> given, which(maxlevel + 1, -1);
+  for (int n = 1; n <= maxlevel; ++n) {
+    levelfigures f;
+    if (!haslevel(n) || !measurelevel(n, f)) continue;   // a stored game that no longer wins has no difficulty
+    which[size_t(n)] = int(grids.size());
+    loadlevel(n);   // the level as stored, not as the replay left it
+    grids.push_back(levelbuff);
+    given.push_back(f.ticks);
+  }
+  std::vector<agentmeasure> measures;
+  measureall(grids, given, machinecores(), measures);
   int count = 0;
   for (int n = 1; n <= maxlevel; ++n) {
     if (!haslevel(n)) continue;
@@ -145,8 +159,8 @@ int listverb(int argc, char** argv) {
         std::printf("%04d   no\n", n);
       continue;
     }
-    levelfigures f;  // a stored game that no longer wins has no difficulty
-    const std::string difficulty = measurelevel(n, f) ? std::to_string(f.difficulty) : "-";
+    const int k = which[size_t(n)];
+    const std::string difficulty = k >= 0 ? std::to_string(measures[size_t(k)].difficulty) : "-";
     // the name column only when the level has a name: the holder ends the line otherwise
     if (*name)
       std::printf("%04d   yes     %10d  %10s  %-16s  %s\n", n, best, difficulty.c_str(),
