@@ -325,12 +325,12 @@ std::string digwork(int, void* data) {
   return std::to_string(dig);
 }
 
-// the part of the library's levels with gold that needs digging, judged in a child
-double librarydigshare(const std::vector<grid>& library) {
-  if (library.empty()) return 0.5;
+// the levels in 1000 of the library with gold that needs digging, judged in a child
+int librarydigshare(const std::vector<grid>& library) {
+  if (library.empty()) return 500;
   std::vector<std::string> r;
   runjobs(1, 1, digwork, const_cast<std::vector<grid>*>(&library), r);
-  return r[0].empty() ? 0.5 : std::atof(r[0].c_str()) / double(library.size());
+  return r[0].empty() ? 500 : std::atoi(r[0].c_str()) * 1000 / int(library.size());
 }
 
 bool alikeany(const grid& g, const std::vector<grid>& others) {
@@ -344,7 +344,7 @@ bool generatelevels(const generation& p, std::vector<generated>& out, std::strin
   const int lo = std::max(0, p.difficulty - bandhalf), hi = std::min(100, p.difficulty + bandhalf);
   std::vector<grid> unlike = p.library;
   std::vector<std::string> taken = p.taken;
-  const double digshare = p.digshare >= 0 ? p.digshare : librarydigshare(p.library);
+  const int digpermille = p.digpermille >= 0 ? p.digpermille : librarydigshare(p.library);
   chance levels{p.seed ^ 0x5bd1e995u};
   if (!levels.s) levels.s = 1;
   for (int n = 0; n < p.count; ++n) {
@@ -353,8 +353,8 @@ bool generatelevels(const generation& p, std::vector<generated>& out, std::strin
     pl.difficulty = p.difficulty;
     pl.theme = p.theme >= 0 ? p.theme : int(pl.seed % themes.size());
     // the share of levels whose gold needs digging, spread over the batch from where the seed starts it
-    const double at0 = double(p.seed % 97) + n;
-    pl.needsdig = int((at0 + 1) * digshare) > int(at0 * digshare);
+    const int at0 = int(p.seed % 97) + n;
+    pl.needsdig = (at0 + 1) * digpermille / 1000 > at0 * digpermille / 1000;
     // each rarer element forced into one level of the batch at least
     const int k = std::min(p.count, int(extras));
     for (int x = 0; x < extras; ++x) pl.force[size_t(x)] = x % k == n % k && n < extras;

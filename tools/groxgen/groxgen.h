@@ -122,7 +122,7 @@ struct generation {
   int cores = 1;
   std::vector<grid> library;         // levels to be unlike
   std::vector<std::string> taken;    // names not to use
-  double digshare = -1;              // part of the levels whose gold needs digging; -1 the library's
+  int digpermille = -1;              // levels in 1000 whose gold needs digging; -1 the library's share
   void (*progress)(int done, void* data) = nullptr;
   void* data = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sound/sound.h"
 #include "tools/groxgen/groxgen.h"
 
 namespace {
@@ -73,6 +74,7 @@ void runjobs(int count, int cores, std::string (*work)(int k, void* data), void*
     if (pid == 0) {
       close(p[0]);
       for (const pollfd& f : fds) close(f.fd);   // the pipes of the workers started before
+      soundmuted = 1;   // the digs and falls of a search are never heard, even from the game
       for (int k = w; k < count; k += workers) {
         std::string rec;
         const std::string r = work(k, data);

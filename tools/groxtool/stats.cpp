@@ -49,7 +49,7 @@ int statsverb(int argc, char** argv) {
       std::printf("  %5d  %5d  %4d  %5d  %5d  %4d  %7d", l.f.difficulty, l.f.ticks, l.f.digs, l.f.turns, l.f.close,
                   l.f.gold, m.enemies);
     else
-      std::printf("  %5s  %5s  %4s  %5s  %5s  %4s  %7s", "-", "-", "-", "-", "-", "-", "-");
+      std::printf("  %5s  %5s  %4s  %5s  %4s  %7d", "no movie", "-", "-", "-", "-", m.enemies);
     std::printf("  %4d%s  %04d   %4.0f%%\n", l.bandrows, l.bandrows >= bandlimit ? "*" : " ", l.likest, 100 * l.share);
   }
   std::printf("%s\n", r.summary().c_str());
