@@ -669,7 +669,7 @@ TEST(GroxtoolVerbs, OutputFilesOfEveryKind) {
   }
   std::vector<std::string> left = listdir(dir);
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "levels.names", "out.fifo", "out.file"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "levels.difficulty", "levels.names", "out.fifo", "out.file"}));
 }
 
 // export's standard output on a full device: a message that says so, and status 3.

@@ -56,7 +56,7 @@ int listed(const std::string& out, int n) {
 
 TEST(Generate, OneSeedGivesOneLibraryWhateverTheCores) {
   const std::string a = maketempdir(), b = maketempdir();
-  const std::string args = " --seed 7 --count 2 --difficulty 25 --levels '" + library + "' ";
+  const std::string args = " --seed 7 --count 2 --difficulty 12 --levels '" + library + "' ";
   const result ra = run("generate" + args + "--cores 1 '" + a + "/new.gxl'");
   ASSERT_EQ(ra.status, 0) << ra.out;
   const result rb = run("generate" + args + "--cores 4 '" + b + "/new.gxl'");
@@ -67,7 +67,7 @@ TEST(Generate, OneSeedGivesOneLibraryWhateverTheCores) {
   EXPECT_EQ(na, readfile(b + "/levels.names"));
   EXPECT_EQ(std::count(na.begin(), na.end(), '\n'), 2) << na;
   // another seed, other levels
-  const result rc = run("generate --seed 8 --count 2 --difficulty 25 --levels '" + library + "' '" + b + "/other.gxl'");
+  const result rc = run("generate --seed 8 --count 2 --difficulty 12 --levels '" + library + "' '" + b + "/other.gxl'");
   ASSERT_EQ(rc.status, 0) << rc.out;
   EXPECT_NE(la, readfile(b + "/other.gxl"));
 }

@@ -3,6 +3,9 @@
 #ifndef GROX_GROXTOOL_H
 #define GROX_GROXTOOL_H
 
+#include <cstdint>
+#include <vector>
+
 struct verb {
   const char* name;
   const char* usage;                 // arguments, for the help text
@@ -29,6 +32,13 @@ int reportdamage(const char* verbname);
 // After a write of an output file failed (errno says why): the message on standard error,
 // naming the verb and the file, and exitfail.
 int cannotwrite(const char* verbname, const char* path);
+
+// The difficulty of the level whose record has checksum sum, from the difficulty file beside
+// the resource file or, with none there for it, beside the library; -1 when neither has it.
+int knowndifficulty(uint32_t sum);
+// Writes the difficulty file beside the library at path: a line for each sum with its
+// difficulty. 0, or -1 (errno says why) and the old file as it was.
+int writedifficulties(const char* library, const std::vector<uint32_t>& sums, const std::vector<int>& difficulty);
 
 int replayverb(int argc, char** argv);
 int listverb(int argc, char** argv);
