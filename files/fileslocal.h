@@ -27,6 +27,16 @@ ssize_t readall(int fd, void* dst, size_t n, off_t off = -1);
 // Writes all n bytes (at off when off >= 0); 0 done, -1 failed or fell short.
 int writeall(int fd, const void* src, size_t n, off_t off = -1);
 
+// Milliseconds of the monotonic clock, for the waits of the lock.
+long nowms();
+
+// Reads up to max bytes of resource n of the resource file open at fd: as getresource.
+int readresource(int fd, int n, uint8_t* dst, int max);
+struct resedit;
+// The replace of putresources, its changes checked, with the file's lock held on fd (the
+// current file): 0, or -2, -3, -4, -6, -7 as putresources.
+int putlocked(int fd, const resedit* edits, int count);
+
 // Takes set's pixels and palette as they are now for what was last loaded or saved.
 void markgfxsaved(int set);
 

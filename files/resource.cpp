@@ -135,9 +135,7 @@ int rlout(int fd, uint32_t value) {
   return writeall(fd, b.data(), b.size());
 }
 
-int getresource(int n, uint8_t* dst, int max) {
-  const int fd = openregular(resourcename.data());
-  if (fd < 0) return -1;   // missing, or no regular file
+int readresource(int fd, int n, uint8_t* dst, int max) {
   uint32_t count = 0;
   int result = readhead(fd, &count);
   if (result == 0 && n >= 0 && uint32_t(n) < count && max > 0 && dst) {
@@ -151,6 +149,13 @@ int getresource(int n, uint8_t* dst, int max) {
       }
     }
   }
+  return result;
+}
+
+int getresource(int n, uint8_t* dst, int max) {
+  const int fd = openregular(resourcename.data());
+  if (fd < 0) return -1;   // missing, or no regular file
+  const int result = readresource(fd, n, dst, max);
   close(fd);
   return result;
 }
@@ -181,20 +186,21 @@ int putresources(const resedit* edits, int count) {
   // from the read of the old file to the new one's rename no other writer comes between
   filelock l;
   if (const int busy = lockopen(l, resourcename.data())) return busy;
+  const int result = putlocked(l.fd, edits, count);
+  lockclose(l);
+  return result;
+}
+
+int putlocked(int fd, const resedit* edits, int count) {
   uint32_t n = 0;
   uint64_t size = 0;
-  int result = loaddirectory(l.fd, &n, &size);
-  if (result == 0) {
-    tempout t;
-    if (tempopen(t, resourcename.data(), 0600) != 0) {
-      result = -6;
-    } else {
-      result = rebuild(l.fd, n, size, edits, count, t.fd);
-      if (result != 0) tempdrop(t);
-      else if (tempcommit(t) != 0) result = -6;
-    }
-  }
-  lockclose(l);
+  int result = loaddirectory(fd, &n, &size);
+  if (result != 0) return result;
+  tempout t;
+  if (tempopen(t, resourcename.data(), 0600) != 0) return -6;
+  result = rebuild(fd, n, size, edits, count, t.fd);
+  if (result != 0) tempdrop(t);
+  else if (tempcommit(t) != 0) result = -6;
   return result;
 }
 
