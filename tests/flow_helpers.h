@@ -319,6 +319,15 @@ inline bool tallyshown(const std::vector<uint8_t>& rgb) {
   return inkspan(rgb, 24).first == -1 && inkspan(rgb, 150).first != -1;
 }
 
+// The line at y shows a centred text of this many characters (the tally's lines, whose first
+// and last glyphs have ink in their cells).
+bool saysat(const std::vector<uint8_t>& rgb, int y, const std::string& text) {
+  const int len = static_cast<int>(text.size());
+  const int x0 = 320 - 8 * (len / 2);
+  const auto [lo, hi] = inkspan(rgb, y);
+  return lo >= x0 && lo < x0 + 8 && hi >= x0 + 8 * (len - 1) && hi < x0 + 8 * len;
+}
+
 // The default movement keys of a first start (keypad).
 constexpr unsigned kpup = 0xFF97, kpleft = 0xFF96, kpright = 0xFF98, kpdigright = 0xFF9A;
 

@@ -75,15 +75,6 @@ std::vector<uint8_t> framesuntil(unsigned long win, P ok) {
   return rgb;
 }
 
-// The line at y shows a centred text of this many characters (the tally's lines, whose first
-// and last glyphs have ink in their cells).
-bool saysat(const std::vector<uint8_t>& rgb, int y, const std::string& text) {
-  const int len = static_cast<int>(text.size());
-  const int x0 = 320 - 8 * (len / 2);
-  const auto [lo, hi] = inkspan(rgb, y);
-  return lo >= x0 && lo < x0 + 8 && hi >= x0 + 8 * (len - 1) && hi < x0 + 8 * len;
-}
-
 constexpr int32_t ours = 250 + 3700 + 20000;   // the game's final score, as endofplay leaves it
 constexpr int32_t better = 90000, worse = 5000;
 const std::string high = "YOU JUST GOT THE HIGH SCORE FOR LEVEL 0001!!!";
