@@ -26,6 +26,7 @@ const verb verbs[] = {
     {"stats", "[--levels FILE] [--cores N]", statsverb},
     {"generate", "--seed N [--difficulty D] [--theme NAME] [--count K] [--levels FILE] [--cores N] OUT.gxl",
      generateverb},
+    {"update", "[--levels FILE]", updateverb},
 };
 
 void usage(FILE* out) {

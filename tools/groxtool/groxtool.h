@@ -51,5 +51,6 @@ int compileverb(int argc, char** argv);
 int figureverb(int argc, char** argv);
 int statsverb(int argc, char** argv);
 int generateverb(int argc, char** argv);
+int updateverb(int argc, char** argv);
 
 #endif
