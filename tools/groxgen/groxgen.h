@@ -41,7 +41,7 @@ int machinecores();
 
 // Runs work(k, data) for k = 0..count-1 in child processes, at most cores at once, and gives
 // back the bytes each wrote into its string, in k order; the caller's state is untouched.
-// A child that dies yields an empty string.
+// A job whose child dies goes round again, twice at most, and then yields an empty string.
 void runjobs(int count, int cores, std::string (*work)(int k, void* data), void* data,
              std::vector<std::string>& out);
 

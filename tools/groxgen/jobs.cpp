@@ -55,9 +55,13 @@ int machinecores() {
   return n > 0 ? int(n) : 1;
 }
 
-void runjobs(int count, int cores, std::string (*work)(int k, void* data), void* data,
-             std::vector<std::string>& out) {
-  out.assign(size_t(std::max(count, 0)), std::string());
+namespace {
+
+// One round: the jobs of pending in child processes, at most cores at once; the records they
+// send back are filed into out (a job whose worker could not start or died gets none).
+void runround(const std::vector<int>& pending, int cores, std::string (*work)(int k, void* data), void* data,
+              std::vector<std::string>& out, std::vector<bool>& done) {
+  const int count = int(pending.size());
   const int workers = std::min(std::max(cores, 1), count);
   std::vector<pid_t> pids;
   std::vector<pollfd> fds;
@@ -75,7 +79,8 @@ void runjobs(int count, int cores, std::string (*work)(int k, void* data), void*
       close(p[0]);
       for (const pollfd& f : fds) close(f.fd);   // the pipes of the workers started before
       soundmuted = 1;   // the digs and falls of a search are never heard, even from the game
-      for (int k = w; k < count; k += workers) {
+      for (int i = w; i < count; i += workers) {
+        const int k = pending[size_t(i)];
         std::string rec;
         const std::string r = work(k, data);
         putword(rec, uint32_t(k));
@@ -120,8 +125,26 @@ void runjobs(int count, int cores, std::string (*work)(int k, void* data), void*
       const uint32_t k = getword(s, at), n = getword(s, at + 4);
       if (at + 8 + n > s.size() || k >= out.size()) break;
       out[k] = s.substr(at + 8, n);
+      done[k] = true;
       at += 8 + n;
     }
+}
+
+}  // namespace
+
+void runjobs(int count, int cores, std::string (*work)(int k, void* data), void* data,
+             std::vector<std::string>& out) {
+  out.assign(size_t(std::max(count, 0)), std::string());
+  std::vector<bool> done(out.size(), false);
+  // the jobs of a worker that could not start (no process to be had) or that died go round
+  // again, so that the results do not depend on what the machine allowed
+  for (int round = 0; round < 3; ++round) {
+    std::vector<int> pending;
+    for (int k = 0; k < count; ++k)
+      if (!done[size_t(k)]) pending.push_back(k);
+    if (pending.empty()) break;
+    runround(pending, cores, work, data, out, done);
+  }
 }
 
 void searchall(const std::vector<searchjob>& jobs, std::vector<searchresult>& out, int cores) {
