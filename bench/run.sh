@@ -135,7 +135,7 @@ echo "the X server's memory (resident), each on a fresh 2048x1536 server"
 for z in 1 4; do
   startserver 2048x1536x24
   sleep 0.5
-  before=$(sed -n 's/^VmRSS: *\([0-9]*\) kB/\1/p' "/proc/$server/status")
+  before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$server/status")
   probe "mem$z" --nostrace -- --zoom "$z"
   during=$(sed -n 's/^X server memory *: \([0-9]*\) kB/\1/p' "$work/mem$z.txt")
   awk -v z="$z" -v a="$before" -v b="$during" \
