@@ -62,7 +62,6 @@ void flagwake(int n) {
 constexpr int quitwarnframes = 96;
 constexpr const char* quitwarntext = "UNSAVED WORK - ALT-X AGAIN QUITS";
 constexpr const char* quitwarnedit = "unsaved work - alt-x again quits";   // the editor's style
-constexpr const char* quitwarnanim = "ALT-X AGAIN";   // the 12 places of the graphics editor's line
 int quitwarning = 0;   // frames the question still stands
 
 bool unsavedwork() { return eunsaved || unsavedsets(); }
@@ -70,7 +69,7 @@ bool unsavedwork() { return eunsaved || unsavedsets(); }
 // the question on the line of the activity on screen
 void warnquit() {
   if (mode == mode4) centermsg(quitwarnedit);
-  else if (mode == mode2) animsay(quitwarnanim);
+  else if (mode == mode2) animquitwarn();
   else notebottom(quitwarntext, quitwarnframes);
 }
 

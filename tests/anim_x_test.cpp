@@ -471,6 +471,10 @@ TEST_F(animx, leavingputstheeditedfigureintothegame) {
   g.key(ksf);
   viewpress(1, 3, 3);   // fill the flat figure with colour 1
   ASSERT_TRUE(waitpixel(viewx(20), viewy(20), col(1)));
+  // the set is not saved: the first Escape names it and stays, the second leaves
+  g.key(ksescape);
+  g.frames(6);
+  ASSERT_TRUE(waitpixel(viewx(20), viewy(20), col(1))) << "left at the first Escape";
   g.key(ksescape);
   ASSERT_TRUE(waitpixel(20, 48, col(1))) << std::hex << pixel(20, 48);
   EXPECT_EQ(rgbat(shot, 8, 36), col(1));
