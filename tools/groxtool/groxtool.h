@@ -45,8 +45,6 @@ bool parseargs(const char* name, const char* use, int argc, char** argv, size_t 
 // Level number lowest..256 from text, with a message naming the verb when it is not one; -1 then.
 int levelarg(const char* verbname, const char* text, int lowest = 1);
 bool haslevel(int n);                 // the resource file holds level n
-// The library directory, for the name file of a home that has none of its own yet.
-void findlibrary();
 // Level n's name line while its record is unchanged: true and e filled.
 bool nameof(int n, levelname& e);
 uint32_t gridsum(const grid& g);      // the checksum of g's record
@@ -64,5 +62,6 @@ int statsverb(int argc, char** argv);
 int moveverb(int argc, char** argv);
 int deleteverb(int argc, char** argv);
 int solveverb(int argc, char** argv);
+int updateverb(int argc, char** argv);
 
 #endif

@@ -71,11 +71,6 @@ bool bestof(int n, int32_t& best, std::string& holder) {
 
 }  // namespace
 
-void findlibrary() {
-  const char* lib = std::getenv("GROXER_LIB");
-  std::snprintf(libname.data(), libname.size(), "%s", lib && *lib ? lib : GROXER_INSTALL_LIB);
-}
-
 bool nameof(int n, levelname& e) {
   std::array<uint8_t, levelrecsize> rec{};
   if (getresource(2 * n - 2, rec.data(), levelrecsize) < levelrecsize) return false;
@@ -134,7 +129,7 @@ int listverb(int argc, char** argv) {
   if (!parseargs("list", "[--levels FILE]", argc, argv, 0, a)) return exitusage;
   corereset();
   worldreset();
-  findlibrary();
+  findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
   int count = 0;
   for (int n = 1; n <= maxlevel; ++n) {
@@ -211,7 +206,7 @@ int exportverb(int argc, char** argv) {
   // the level's own name and hint while the name file has them for this very level
   char name[32];
   std::snprintf(name, sizeof name, "level %04d", n);
-  findlibrary();
+  findlib();
   levelname e;
   const bool named = n > 0 && nameof(n, e);
   const std::string text =
@@ -253,7 +248,7 @@ int importverb(int argc, char** argv) {
     std::fprintf(stderr, "groxtool import: %s holds a level %d; --force overwrites it\n", resourcename.data(), n);
     return exitfail;
   }
-  findlibrary();
+  findlib();
   levelname old;
   const bool named = haslevel(n) && nameof(n, old);
   if (const char* warn = reachwarning(lt.g)) std::fprintf(stderr, "groxtool import: %s: %s\n", a.words[1], warn);

@@ -34,7 +34,7 @@ int moveverb(int argc, char** argv) {
   if (from < 0 || to < 0) return exitusage;
   corereset();
   worldreset();
-  findlibrary();
+  findlib();
   if (!useresourcefile(a.levels)) return exitfail;
   if (from == to) {
     std::fprintf(stderr, "groxtool move: level %d is already there\n", from);
@@ -73,7 +73,7 @@ int deleteverb(int argc, char** argv) {
   if (n < 0) return exitusage;
   corereset();
   worldreset();
-  findlibrary();
+  findlib();
   if (!useresourcefile(a.levels)) return exitfail;
   if (!haslevel(n)) {
     std::fprintf(stderr, "groxtool delete: %s holds no level %d\n", resourcename.data(), n);
