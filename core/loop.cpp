@@ -10,6 +10,7 @@
 
 #include "anim/anim.h"
 #include "core/grox.h"
+#include "core/groxlocal.h"
 #include "edit/edit.h"
 #include "x/x.h"
 
@@ -99,6 +100,7 @@ void corereset() {
   statusreset();
   flowreset();
   menureset();
+  leavereset();
 }
 
 void itimerthread() {
@@ -191,7 +193,7 @@ int iterate() {
       warnquit();
     }
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
-    if (checkdown(kspause) && playing) {
+    if (pausedown() && playing) {
       paused = !paused;
       // the line below the playfield says so at once, and reads as before when play goes on
       pauseline(paused);
