@@ -112,8 +112,6 @@ bool inbuildtree() {
   return strncmp(exe.data(), real.data(), rl) == 0 && exe[rl] == '/';
 }
 
-namespace {
-
 void findlib() {
   const char* env = getenv("GROXER_LIB");
   const char* lib = env && *env ? env : inbuildtree() ? GROXER_BUILD_LIB : GROXER_INSTALL_LIB;
@@ -124,6 +122,8 @@ void findlib() {
   copyname(libname, lib);
   remslash(libname.data());
 }
+
+namespace {
 
 // A crash of an older writer can leave the levels only under the backup name.
 void recoverbackup() {

@@ -196,6 +196,8 @@ const char* untrusted(const char* dir);
 // The library directory is $GROXER_LIB when set and not empty; else the build's data
 // directory when the program runs from inside the build tree; else the installed one.
 void finddata();
+// finddata's first step alone: fills libname by that rule (a name too long ends the process).
+void findlib();
 // True when this program was started from inside the build tree (GROXER_BUILD_LIB's tree).
 bool inbuildtree();
 // Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
