@@ -362,6 +362,7 @@ void finddata() {
   if (!rc[0]) toolong(dir.data(), rcname.data());
   // what a write cut short by a crash or SIGKILL left beside the files it was replacing
   for (const char* name : localfiles) cleanlocal(name);
+  if (std::array<char, 1024> said{}; updatelevels(said) != 0) printf("%s\n", said.data());
   fd = openregular(rc.data());
   if (fd >= 0) {
     close(fd);
