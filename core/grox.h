@@ -129,6 +129,7 @@ void goldbottom();
 // A text standing over the rule text (messages still show over it) until holdbottom(nullptr).
 void holdbottom(const char* text);
 void notebottom(const char* text, int ticks);
+bool notestands(const char* text);       // the message on the line is text and still counts
 void stepbottom();                       // one frame: counts the message down, fills bottomwant
 void drawbottom();                       // draws the changed characters, playing or not
 void pauseline(int on);                  // iterate: 1 at the pause (drawn at once), 0 after it
