@@ -106,6 +106,7 @@ void corereset() {
   statusreset();
   flowreset();
   menureset();
+  leavereset();
 }
 
 void itimerthread() {
@@ -214,7 +215,7 @@ int iterate() {
       copyframe();
     }
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
-    if (checkdown(kspause) && playing) {
+    if (pausedown() && playing) {
       paused = !paused;
       askedpaused = 0;
       // the line below the playfield says so at once, and reads as before when play goes on
