@@ -45,9 +45,8 @@ int machinecores();
 void runjobs(int count, int cores, std::string (*work)(int k, void* data), void* data,
              std::vector<std::string>& out);
 
-// Cells the hero can reach from his start over g as it is (walks, climbs, drops, and with
-// digs set the holes he can dig beside his feet); false with why when some gold cannot be
-// reached or from some gold no ladder of the top row can be (escape ladders counted out).
+// Whether the hero can reach every piece of gold of g and a way out from each (the editor's
+// reachwarning); false with why, the warning, when not.
 bool levelreach(const grid& g, std::string& why);
 // Whether every piece of gold of g can be reached from the start without digging a hole.
 bool digfree(const grid& g);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/grox.h"
+#include "edit/edit.h"
 #include "tools/groxgen/groxgen.h"
 #include "tools/groxtool/levtext.h"
 
@@ -15,9 +16,9 @@ bool inset(int set, uint8_t c) { return (bits[c & 15] & set) != 0; }
 bool aligned() { return centerx[entities[0].x] == 0 && centery[entities[0].y] == 0; }
 int herocell() { return ycomp2[entities[0].y] + xcomp[entities[0].x]; }
 
-// every cell the hero can reach from cell start over the grid as it is (walks, climbs, drops,
-// and with digs the holes beside his feet)
-std::array<bool, gridsize> reach(int start, bool digs) {
+// every cell the hero can reach from cell start over the grid as it is without digging a hole
+// (walks, climbs, drops); the editor's reachfrom is the one with digs
+std::array<bool, gridsize> reachnodig(int start) {
   std::array<bool, gridsize> seen{};
   std::array<int, gridsize> todo;
   int n = 0;
@@ -25,26 +26,21 @@ std::array<bool, gridsize> reach(int start, bool digs) {
   seen[start] = true;
   while (n > 0) {
     const int i = todo[--n];
-    auto go = [&](int j) {
-      if (j >= 0 && j < gridsize && !seen[j]) {
-        seen[j] = true;
-        todo[n++] = j;
-      }
-    };
     const uint8_t here = levelbuff[i], below = levelbuff[i + gridw];
     const bool held = inset(setsupport, below) || here == cladder || here == crope;
-    if (inset(setpassable, below) || below == cfalse) go(i + gridw);
-    if (!held) continue;
-    if (inset(setpassable, levelbuff[i - 1])) go(i - 1);
-    if (inset(setpassable, levelbuff[i + 1])) go(i + 1);
-    // a brick over a ladder may be a hole dug from above, the way back out of a pit
-    if (here == cladder && (inset(setpassable, levelbuff[i - gridw]) || (digs && levelbuff[i - gridw] == cbrick)))
-      go(i - gridw);
-    if (!digs || !inset(setsupport, below)) continue;
-    for (int s : {-1, 1}) {
-      const uint8_t p = levelbuff[i + s];
-      if ((p == cempty || p == chole || p == cgold) && levelbuff[i + s + gridw] == cbrick) go(i + s + gridw);
+    std::array<int, 4> next{};
+    int k = 0;
+    if (inset(setpassable, below) || below == cfalse) next[k++] = i + gridw;
+    if (held) {
+      if (inset(setpassable, levelbuff[i - 1])) next[k++] = i - 1;
+      if (inset(setpassable, levelbuff[i + 1])) next[k++] = i + 1;
+      if (here == cladder && inset(setpassable, levelbuff[i - gridw])) next[k++] = i - gridw;
     }
+    for (int q = 0; q < k; ++q)
+      if (next[q] >= 0 && next[q] < gridsize && !seen[next[q]]) {
+        seen[next[q]] = true;
+        todo[n++] = next[q];
+      }
   }
   return seen;
 }
@@ -285,45 +281,18 @@ void search(const searchjob& j, searchresult& r) {
 }
 
 bool levelreach(const grid& g, std::string& why) {
-  const int start = startcell(g);
-  if (start < 0) {
+  if (startcell(g) < 0) {
     why = "the level has no hero";
     return false;
   }
-  // the play form of the level: hero, enemies and hidden enemies off the grid
-  startplay(g, 0);
-  const auto r = reach(herocell(), true);
-  const grid keep = levelbuff;
-  char line[120];
-  for (int i = 0; i < gridsize; ++i)
-    if (levelbuff[i] == cgold && !r[i]) {
-      std::snprintf(line, sizeof line, "gold at row %d column %d cannot be reached", i / gridw, i % gridw - 1);
-      why = line;
-      return false;
-    }
-  // with the escape ladders out, from any gold cell a ladder of the top row must be reachable
-  for (int i = 0; i < gridsize; ++i)
-    if (levelback[i] == cescape) levelbuff[i] = cladder;
-  for (int i = 0; i < gridsize; ++i) {
-    if (keep[i] != cgold || !r[i]) continue;
-    const auto out = reach(i, true);
-    bool exit = false;
-    for (int c = 2; c <= 25; ++c) exit |= out[gridw + c] && levelbuff[gridw + c] == cladder;
-    if (!exit) {
-      std::snprintf(line, sizeof line, "from the gold at row %d column %d there is no way out", i / gridw,
-                    i % gridw - 1);
-      why = line;
-      levelbuff = keep;
-      return false;
-    }
-  }
-  levelbuff = keep;
-  return true;
+  const char* warning = reachwarning(g);
+  why = warning ? warning : "";
+  return !warning;
 }
 
 bool digfree(const grid& g) {
   startplay(g, 0);
-  const auto r = reach(herocell(), false);
+  const auto r = reachnodig(herocell());
   for (int i = 0; i < gridsize; ++i)
     if (levelbuff[i] == cgold && !r[i]) return false;
   return true;
