@@ -10,6 +10,7 @@
 
 #include "anim/anim.h"
 #include "core/grox.h"
+#include "core/groxlocal.h"
 #include "edit/edit.h"
 #include "x/x.h"
 
@@ -99,6 +100,8 @@ void corereset() {
   statusreset();
   flowreset();
   menureset();
+  libraryreset();
+  chooserreset();
 }
 
 void itimerthread() {

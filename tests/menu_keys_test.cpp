@@ -32,11 +32,9 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   tap(g, ksf8);
   g.frames(10);
   EXPECT_EQ(diffbox(g.grab(), menu), "");
-  // the menu's lines start at x = 100, every 16 pixels from y = 150; line 2 is empty
-  EXPECT_GE(inkspan(menu, 150).first, 100);
-  EXPECT_LT(inkspan(menu, 150).first, 108);
-  EXPECT_EQ(inkspan(menu, 166).first, -1);
-  for (int y = 182; y <= 374; y += 16) {
+  // the menu's lines start at x = 100, every 16 pixels from y = 150: the name, the progress
+  // line, then the keys
+  for (int y = 150; y <= 374; y += 16) {
     EXPECT_GE(inkspan(menu, y).first, 100) << y;
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
@@ -116,11 +114,12 @@ TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   EXPECT_EQ(g.quit(), 0);
 }
 
-TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
+TEST_F(MenuKeys, F1ContinuesAtTheFirstLevelNotWonFromDemoAndMenu) {
   gamerun g;
-  // level 1 solved, level 2 (a chase) unsolved
+  // level 1 solved (a stored game) and won by this player, level 2 (a chase) neither
   g.home = makehome({walklevel(), chaselevel()});
   putmovie(g.home, 1, slowwalkmovie());
+  writeprogress(g.home, {{"tester", 1, walklevel()}});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> fromdemo = tostill(g, ksf1);  // frozen until a movement key
   tap(g, ksspace);
@@ -133,9 +132,22 @@ TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
   leave(g, ksq, fromdemo);
   tostill(g, ksspace);
   EXPECT_EQ(fielddiff(tostill(g, ksf1), fromdemo), "");
-  // and that was level 2, not the solved level 1 that F4 starts
+  // and that was level 2, not the won level 1 that F4 starts
   leave(g, ksq, fromdemo);
   EXPECT_NE(fielddiff(tostill(g, ksf4), fromdemo), "");
+  EXPECT_EQ(g.quit(), 0);
+}
+
+// A stored game of another player wins nothing for this one: F1 starts level 1, as F4 does.
+TEST_F(MenuKeys, F1StartsALevelSolvedByAnotherPlayer) {
+  gamerun g;
+  g.home = makehome({walklevel(), chaselevel()});
+  putmovie(g.home, 1, slowwalkmovie());
+  writeprogress(g.home, {{"someone", 1, walklevel()}});
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> continued = tostill(g, ksf1);
+  leave(g, ksq, continued);
+  EXPECT_EQ(fielddiff(tostill(g, ksf4), continued), "");
   EXPECT_EQ(g.quit(), 0);
 }
 

@@ -231,6 +231,7 @@ void closex() {
   XFreeGC(dp, orgc);
   XFreeGC(dp, xorgc);
   zoomclose();
+  smallclose();
   XDestroyWindow(dp, wi);
   if (myimage) {
     myimage->data = nullptr;  // the buffer stays for a later openx
@@ -324,6 +325,7 @@ void gfxfetch(int set, int fig, int sheetfig) {
   if (!dp || !myimage || set < 0 || set > 3 || fig < 0 || fig > 95 || sheetfig < 0 ||
       sheetfig > 383)
     return;
+  smallstale = 1;
   const gfxset& g = gfxsets[set];
   const int sx = 24 * (fig % 12), sy = 24 * (fig / 12);
   const int dx = 24 * (sheetfig % 12), dy = 24 * (sheetfig / 12);
