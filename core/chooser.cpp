@@ -217,6 +217,7 @@ bool playchosen(bool watch) {
   chosenlevel = n;
   notebottom("", 0);   // the chooser's messages stay behind
   endplay();
+  clear();             // play paints the playfield and its lines, not the chooser's title
   mode = mode1;
   clevel = n;
   loadlevel(n);

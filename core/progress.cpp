@@ -69,7 +69,8 @@ void scanlevel(int n) {
     e.best = h.score;
     std::memcpy(e.holder.data(), h.name.data(), h.name.size());
   }
-  if (n > 0 && !getlevelname(n, e.sum, e.names)) e.names = {};
+  if (n == 0) setlevelname(e.names, 0, e.sum, "First look", "The level the demo opens with: take the gold, then climb out.");
+  else if (!getlevelname(n, e.sum, e.names)) e.names = {};
   e.set = setindex(levelsets, setcount, setsfromlibrary, n, e.sum);
 }
 
