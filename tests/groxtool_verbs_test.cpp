@@ -551,6 +551,33 @@ TEST(GroxtoolVerbs, NamesAndHintsGoIntoTheNameFile) {
   EXPECT_EQ(ex.out.substr(0, ex.out.find("\n", ex.out.find('\n') + 1) + 1), "; climb the ladder\nname: Renamed\n");
 }
 
+// compile --sets puts the sets into the name file before the levels; import keeps them; list
+// heads each set's levels with its title and introduction, and show names a level's set.
+TEST(GroxtoolVerbs, SetsGoIntoTheNameFileAndListAndShowName) {
+  const std::string dir = maketempdir();
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(writefile(dir + "/" + f, validlevel));
+  ASSERT_TRUE(writefile(dir + "/sets.list", "; the sets\n\n1-2 First steps: Where it starts: slowly.\n"));
+  const result c = run("compile '" + dir + "/out.gxl' --sets '" + dir + "/sets.list' '" + dir + "/a.txt' '" + dir +
+                       "/b.txt' '" + dir + "/c.txt'");
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string lib = dir + "/out.gxl";
+  const std::string setline = "set\t1\t2\tFirst steps\tWhere it starts: slowly.\n";
+  EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline);
+  ASSERT_EQ(run("import 1 '" + dir + "/a.txt' --levels '" + lib + "'").status, 0);
+  EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline) << "import dropped the set";
+  const result l = run("list --levels '" + lib + "'");
+  EXPECT_NE(l.out.find("\n-- First steps: Where it starts: slowly.\n0001 "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\n-- own levels\n0003 "), std::string::npos) << l.out;
+  EXPECT_NE(run("show 2 --levels '" + lib + "'").out.find("\nset: First steps\n"), std::string::npos);
+  EXPECT_NE(run("show 3 --levels '" + lib + "'").out.find("\nset: own levels\n"), std::string::npos);
+  // a sets line of another form is refused, and nothing is written
+  ASSERT_TRUE(writefile(dir + "/bad.list", "1 First steps\n"));
+  const result bad = run("compile '" + dir + "/new.gxl' --sets '" + dir + "/bad.list' '" + dir + "/a.txt'");
+  EXPECT_EQ(bad.status, 3) << bad.err;
+  EXPECT_NE(bad.err.find("line 1 is not"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fileexists(dir + "/new.gxl"));
+}
+
 // The verbs that write a file the user names, each with the target as OUT: a regular file is
 // replaced whole, a FIFO gets the very same bytes written in place, and /dev/full (a device
 // that fails every write) gives a message naming it, status 3, and stays a device.
