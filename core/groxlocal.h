@@ -37,7 +37,7 @@ struct levelentry {
   levelname names;                 // its name and hint; "" when no line matches it
 };
 extern std::array<levelentry, maxlevel + 1> library;
-extern std::array<levelset, maxsets> levelsets;
+extern std::array<setrecord, maxsets> levelsets;
 extern int setcount;
 constexpr const char* ownlevels = "OWN LEVELS";   // the group of levels outside every set
 constexpr const char* builtinlevel = "BUILT IN";  // level 0's

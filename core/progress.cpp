@@ -7,7 +7,7 @@
 #include "x/x.h"
 
 std::array<levelentry, maxlevel + 1> library;
-std::array<levelset, maxsets> levelsets;
+std::array<setrecord, maxsets> levelsets;
 int setcount = 0;
 
 namespace {
@@ -24,9 +24,9 @@ bool gridhashero(const grid& g) {
 
 // The first of count sets whose range holds level (with record checksum sum), -1 none. The
 // library's sets, read for a name file that has none, hold only the library's own levels.
-int setindex(const std::array<levelset, maxsets>& sets, int count, int fromlibrary, int level, uint32_t sum) {
+int setindex(const std::array<setrecord, maxsets>& sets, int count, int fromlibrary, int level, uint32_t sum) {
   for (int i = 0; i < count; i++) {
-    const levelset& s = sets[static_cast<size_t>(i)];
+    const setrecord& s = sets[static_cast<size_t>(i)];
     if (level < s.first || level > s.last) continue;
     return !fromlibrary || inlibrary(level, sum) ? i : -1;
   }
@@ -111,7 +111,7 @@ void findlevel() {
 }
 
 void levelline(char* line, int size, int level, uint32_t sum, const char* name) {
-  std::array<levelset, maxsets> sets;
+  std::array<setrecord, maxsets> sets;
   int fromlibrary = 0;
   const int count = getlevelsets(sets, &fromlibrary);
   const int set = setindex(sets, count, fromlibrary, level, sum);

@@ -65,6 +65,8 @@ constexpr int maxresources = 512;
 // cannot be opened; -2 it is shorter than its head; -3 not a resource file (bad magic or
 // more than 512 entries).
 int getresource(int n, uint8_t* dst, int max);
+// As getresource, from the resource file open at fd (another library, or one read under its lock).
+int readresource(int fd, int n, uint8_t* dst, int max);
 // Whether the whole resource file reads: 0, or -1 to -4 as getresource and putresources, -7
 // its directory does not fit its data (a file cut short or damaged). Reads only.
 int checkresources();
@@ -89,6 +91,10 @@ struct resedit {
 // inside the directory or over another; -8 another program held the lock for lockwait ms;
 // -6 the new file cannot be created or written.
 int putresources(const resedit* edits, int count);
+// As putresources, for a writer that already holds the lock l of resourcename (lockopen), to
+// decide its changes from what it read under it; the lock stays held.
+struct filelock;
+int putresourcesheld(const filelock& l, const resedit* edits, int count);
 // What a negative answer of putresources means, for a message after the file's name; the
 // damaged file's text says how to recover.
 const char* resourcefault(int code);
@@ -176,7 +182,9 @@ extern std::array<char*, 4> gfxnames;
 extern std::array<int, 6> movekeys;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
-constexpr std::array<const char*, 5> localfiles = {"levels.gxl", "levels.names", "groxrc", "player.nam", "progress"};
+constexpr std::array<const char*, 8> localfiles = {"levels.gxl",      "levels.names",     "groxrc",
+                                                   "player.nam",      "levels.origin",    "levels.gxl.old",
+                                                   "levels.names.old", "progress"};
 // The local directory dir and the localfiles in it must be the user's own: owned by the
 // effective user and writable by neither group nor others (a link of our own is judged by the
 // file it leads to; one of another user's is refused). Null when they are, or are not there
@@ -196,6 +204,8 @@ const char* untrusted(const char* dir);
 // The library directory is $GROXER_LIB when set and not empty; else the build's data
 // directory when the program runs from inside the build tree; else the installed one.
 void finddata();
+// finddata's first step alone: fills libname by that rule (a name too long ends the process).
+void findlib();
 // True when this program was started from inside the build tree (GROXER_BUILD_LIB's tree).
 bool inbuildtree();
 // Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
@@ -262,6 +272,11 @@ void setlevelname(levelname& e, int level, uint32_t sum, const char* name, const
 int formatlevelname(const levelname& e, char* dst, int size);
 // Level n's name and hint when its line is there and its checksum is sum: 1, else 0.
 int getlevelname(int n, uint32_t sum, levelname& out);
+// Calls take for every line of the name file at path (cut at 512 bytes, without its line end)
+// with e the line read as a level's line, or null for a line of another kind: 0, or -1 (errno
+// says why) when the file cannot be opened.
+int readnamelines(const char* path, void (*take)(void* ctx, const char* line, int len, const levelname* e),
+                  void* ctx);
 // Makes the name file beside resourcename a copy of the library's (empty when the library has
 // none), only while there is none yet: it is written whole beside and linked into place, never
 // over a file another writer made meanwhile. 0 there now; -1 (errno says why) nothing made.
@@ -276,20 +291,20 @@ int putlevelname(const levelname& e);
 // tabs) of the name file, which readers of names alone skip. A level belongs to the first set
 // whose range holds its number; the sets' lines stay in place when a name line is replaced.
 constexpr int maxsets = 32;
-struct levelset {
+struct setrecord {
   int first = 0, last = 0;
   std::array<char, 33> title{};    // at most 32 characters kept
   std::array<char, 161> intro{};   // at most 160
 };
 // Fills s; control bytes of title and intro become spaces.
-void setlevelset(levelset& s, int first, int last, const char* title, const char* intro);
+void setlevelset(setrecord& s, int first, int last, const char* title, const char* intro);
 // s as one line of the name file, with its newline: the length, or -1 when it does not fit.
-int formatlevelset(const levelset& s, char* dst, int size);
+int formatlevelset(const setrecord& s, char* dst, int size);
 // The sets of the name file beside resourcename, in its order; when it holds none (a copy made
 // before there were sets), the library's, and then *fromlibrary (when given) is 1: those hold
 // only the levels that are still the library's own (inlibrary). Answers how many (at most
 // maxsets).
-int getlevelsets(std::array<levelset, maxsets>& out, int* fromlibrary = nullptr);
+int getlevelsets(std::array<setrecord, maxsets>& out, int* fromlibrary = nullptr);
 // Whether the library's name file has a line for level n with the checksum sum.
 int inlibrary(int n, uint32_t sum);
 
@@ -325,6 +340,21 @@ int haswon(int level, uint32_t sum);
 int notewin(int level, uint32_t sum, int32_t score, int32_t ticks);
 // Tests: no player, no records.
 void progressreset();
+
+// ---- bringing the levels up to date ------------------------------------------------
+
+// Brings the levels at resourcename, and the name file beside them, up to date with the
+// library's (libname) when it is not the library they came from, as "levels.origin" beside
+// them records (or, before there is one, the checksums of the name file beside them). Under
+// the locks of both files: a level the library gave and the player never changed takes its
+// new version with its stored game (a level that is the same keeps the player's best, even
+// where its number changed); a level the player changed or made is never replaced; new
+// library levels are added, and where one is numbered as the player's own level, that level
+// moves, with its game and its name, to the first free number after the library. The old
+// files stay beside as "levels.gxl.old" and "levels.names.old". line gets one line without a
+// newline: what was done (1), why nothing was to be done (0), or why nothing could be (-1,
+// and nothing changed).
+int updatelevels(std::array<char, 1024>& line);
 
 // ---- movie records ----------------------------------------------------------------
 

@@ -71,7 +71,7 @@ int tabbednumber(const char*& p, const char* end) {
 }
 
 // A set line: "set", its first and its last level, its title and its introduction.
-bool parseset(const char* line, int len, levelset& out) {
+bool parseset(const char* line, int len, setrecord& out) {
   const char* end = line + len;
   if (len < setwordlen || std::memcmp(line, setword, setwordlen) != 0) return false;
   const char* p = line + setwordlen;
@@ -88,7 +88,7 @@ bool parseset(const char* line, int len, levelset& out) {
 }
 
 // The set lines of the open file into out; how many (at most maxsets).
-int readsets(int fd, std::array<levelset, maxsets>& out) {
+int readsets(int fd, std::array<setrecord, maxsets>& out) {
   int count = 0;
   eachline<linemax>(fd, [&](const char* line, int len) {
     if (parseset(line, len, out[static_cast<size_t>(count)])) count++;
@@ -197,6 +197,19 @@ int inlibrary(int n, uint32_t sum) {
   return findname(openlibrarynames(), n, sum, e);
 }
 
+int readnamelines(const char* path, void (*take)(void* ctx, const char* line, int len, const levelname* e),
+                  void* ctx) {
+  const int fd = openregular(path);
+  if (fd < 0) return -1;
+  eachline<linemax>(fd, [&](const char* line, int len) {
+    levelname e;
+    take(ctx, line, len, parseline(line, len, e) ? &e : nullptr);
+    return true;
+  });
+  close(fd);
+  return 0;
+}
+
 int seedlevelnames() {
   pathname path, lib;
   if (!namesbeside(path.data(), resourcename.data())) return -1;
@@ -248,7 +261,7 @@ int putlevelname(const levelname& e) {
   if (fd >= 0) {
     eachline<linemax>(fd, [&](const char* line, int linelen) {
       levelname x;
-      levelset set;
+      setrecord set;
     if (parseset(line, linelen, set)) {   // the sets stay where they are
       const int n = formatlevelset(set, text.data() + len, filemax - len);
       if (n < 0) return !(full = true);
@@ -272,20 +285,20 @@ int putlevelname(const levelname& e) {
   return result;
 }
 
-void setlevelset(levelset& s, int first, int last, const char* title, const char* intro) {
+void setlevelset(setrecord& s, int first, int last, const char* title, const char* intro) {
   s.first = first;
   s.last = last;
   cleanfield(s.title.data(), static_cast<int>(s.title.size()), title, static_cast<int>(std::strlen(title)));
   cleanfield(s.intro.data(), static_cast<int>(s.intro.size()), intro, static_cast<int>(std::strlen(intro)));
 }
 
-int formatlevelset(const levelset& s, char* dst, int size) {
+int formatlevelset(const setrecord& s, char* dst, int size) {
   const int n = std::snprintf(dst, static_cast<size_t>(size), "%s%d\t%d\t%s\t%s\n", setword, s.first, s.last,
                               s.title.data(), s.intro.data());
   return n < 0 || n >= size ? -1 : n;
 }
 
-int getlevelsets(std::array<levelset, maxsets>& out, int* fromlibrary) {
+int getlevelsets(std::array<setrecord, maxsets>& out, int* fromlibrary) {
   pathname names;
   int count = 0;
   if (namesbeside(names.data(), resourcename.data())) {

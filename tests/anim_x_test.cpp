@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -120,9 +121,12 @@ class animx : public ::testing::Test {
     auto glyphs = [](int n) { return n > 98 ? std::pair{48, 48} : std::pair{26 + n / 10, 26 + n % 10}; };
     const auto [a1, a2] = glyphs(a);
     const auto [b1, b2] = glyphs(b);
+    // plain copies: clang 14 cannot capture structured bindings in a lambda
+    const std::array<uint32_t, 4> want = {col(glyphcolour(a1)), col(glyphcolour(a2)), col(glyphcolour(b1)),
+                                          col(glyphcolour(b2))};
     return waitfor([&](const std::vector<uint8_t>& s) {
-      return rgbat(s, 463, 21) == col(glyphcolour(a1)) && rgbat(s, 471, 21) == col(glyphcolour(a2)) &&
-             rgbat(s, 487, 21) == col(glyphcolour(b1)) && rgbat(s, 495, 21) == col(glyphcolour(b2));
+      return rgbat(s, 463, 21) == want[0] && rgbat(s, 471, 21) == want[1] && rgbat(s, 487, 21) == want[2] &&
+             rgbat(s, 495, 21) == want[3];
     });
   }
   // Pointer to view pixel (x, y), once the game has seen it there.

@@ -70,12 +70,6 @@ bool bestof(int n, int32_t& best, std::string& holder) {
   return true;
 }
 
-// The library directory, for the name file of a home that has none of its own yet.
-void findlibrary() {
-  const char* lib = std::getenv("GROXER_LIB");
-  std::snprintf(libname.data(), libname.size(), "%s", lib && *lib ? lib : GROXER_INSTALL_LIB);
-}
-
 // level n's record and the name the name file gives it while the record is unchanged
 bool nameof(int n, levelname& e) {
   std::array<uint8_t, levelrecsize> rec{};
@@ -84,8 +78,8 @@ bool nameof(int n, levelname& e) {
 }
 
 // The set that holds level n among the sets of the name file; nullptr when none does.
-const levelset* setof(int n) {
-  static std::array<levelset, maxsets> sets;
+const setrecord* setof(int n) {
+  static std::array<setrecord, maxsets> sets;
   static int count = -1;
   if (count < 0) count = getlevelsets(sets);
   for (int i = 0; i < count; ++i)
@@ -112,7 +106,7 @@ std::string readsets(const char* path, std::string& lines) {
     if (std::sscanf(line.c_str(), "%d-%d %n", &first, &last, &used) != 2 || used == 0 || first < 0 ||
         last < first || last > maxlevel || colon == std::string::npos || size_t(used) >= colon)
       return std::string(path) + ": line " + std::to_string(number) + " is not \"FIRST-LAST Title: introduction\"";
-    levelset set;
+    setrecord set;
     setlevelset(set, first, last, line.substr(size_t(used), colon - size_t(used)).c_str(), line.substr(colon + 2).c_str());
     std::array<char, 256> out{};
     if (formatlevelset(set, out.data(), int(out.size())) < 0) return std::string(path) + ": line " + std::to_string(number) + " is too long";
@@ -171,16 +165,16 @@ int listverb(int argc, char** argv) {
   if (!parseargs("list", "[--levels FILE]", argc, argv, 0, a)) return exitusage;
   corereset();
   worldreset();
-  findlibrary();
+  findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
   int count = 0;
-  const levelset* group = nullptr;
+  const setrecord* group = nullptr;
   for (int n = 1; n <= maxlevel; ++n) {
     if (!haslevel(n)) continue;
     if (!count) std::printf("level  solved  best score  difficulty  holder            name\n");
     ++count;
     // each set's levels under its title and introduction
-    if (const levelset* set = setof(n); set != group) {
+    if (const setrecord* set = setof(n); set != group) {
       group = set;
       if (set) std::printf("-- %s: %s\n", printable(set->title.data()).c_str(), printable(set->intro.data()).c_str());
       else std::printf("-- own levels\n");
@@ -224,7 +218,7 @@ int showverb(int argc, char** argv) {
   std::printf("level %04d, %s", n, n == 0 ? "built in" : solved ? "solved" : "unsolved");
   if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : printable(holder).c_str());
   if (n > 0) {
-    const levelset* set = setof(n);
+    const setrecord* set = setof(n);
     std::printf("\nset: %s", set ? printable(set->title.data()).c_str() : "own levels");
   }
   std::printf("\n+------------------------+\n");
@@ -259,7 +253,7 @@ int exportverb(int argc, char** argv) {
   // the level's own name and hint while the name file has them for this very level
   char name[32];
   std::snprintf(name, sizeof name, "level %04d", n);
-  findlibrary();
+  findlib();
   levelname e;
   const bool named = n > 0 && nameof(n, e);
   const std::string text =
@@ -302,7 +296,7 @@ int importverb(int argc, char** argv) {
   }
   std::printf("level %04d written to %s\n", n, resourcename.data());
   // the text's name and hint go into the name file beside the levels
-  findlibrary();
+  findlib();
   levelname e;
   setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
   // the level is in; a name file that cannot be written only leaves the level without a name
