@@ -406,7 +406,10 @@ TEST(GroxtoolVerbs, ReadingVerbsSayTheLibraryIsDamaged) {
 TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
   const std::string lib = copylibrary();
   const std::string own = maketempdir();
-  const std::string line = textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")).at(0);
+  // level 1's line, after the lines of the sets
+  std::string line;
+  for (const std::string& l : textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")))
+    if (line.empty() && l.rfind("1\t", 0) == 0) line = l;
   const size_t tab = line.find('\t', line.find('\t') + 1);
   ASSERT_NE(tab, std::string::npos) << line;
   // level 1's line with its checksum, under a name of this library's own
@@ -433,14 +436,16 @@ TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
     const std::string dir = maketempdir();
     const result r = runshell("env " + c.env + " HOME='" + dir + "' '" + tool + "' list --levels '" + lib + "'", dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> rows = textlines(r.out);
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[1].substr(0, 10), "0001   yes");
+    // level 1's row, after the heading of its set
+    std::string row;
+    for (const std::string& l : textlines(r.out))
+      if (row.empty() && l.rfind("0001 ", 0) == 0) row = l;
+    EXPECT_EQ(row.substr(0, 10), "0001   yes") << r.out;
     // the holder ends the line unless a name follows it in its column
     std::string tail = "  " + holder;
     if (!c.name.empty()) tail += std::string(16 - holder.size(), ' ') + "  " + c.name;
-    ASSERT_GT(rows[1].size(), tail.size());
-    EXPECT_EQ(rows[1].substr(rows[1].size() - tail.size()), tail) << rows[1];
+    ASSERT_GT(row.size(), tail.size());
+    EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << row;
   }
 }
 
