@@ -165,6 +165,9 @@ extern int lockwait;   // milliseconds a writer waits for the lock (5000; tests 
 // 0 locked; -1 the file cannot be opened (errno ENOENT when missing) or is not a regular
 // file; -8 the lock was not had within lockwait ms.
 int lockopen(filelock& l, const char* path);
+// As lockopen, but gives up at once (-8) when another holds the lock: a writer that must not
+// stop the frame tries again in the next one.
+int locktry(filelock& l, const char* path);
 void lockclose(filelock& l);
 // Start-up: removes the temporaries (path.PID-N.tmp, exactly) of writers of path that ended
 // without finishing, beside the file a link at path points to; only when nobody holds the
@@ -372,6 +375,30 @@ static_assert(sizeof(int32_t) + sizeof(moviehdr::name) + 1 == moviehead, "the he
 bool readmoviehdr(const uint8_t* p, int n, moviehdr& h);
 // Writes h as the moviehead bytes at p.
 void writemoviehdr(const moviehdr& h, uint8_t* p);
+
+// ---- the best game of a level ------------------------------------------------------
+
+// A game that passed a level, to be kept as that level's best game: the level's record as the
+// game began, and the movie record of the game (resource 2n-1), its head filled in.
+constexpr int levelbytes = 180;
+struct bestgame {
+  int level = 0;                          // 1 to 256
+  std::array<uint8_t, levelbytes> rec{};  // the level's 180 bytes that were played
+  const uint8_t* movie = nullptr;         // len bytes, which must stay while the write is open
+  int len = 0;
+  long since = -1;                        // monotonic ms of the first try; -1 none yet
+  int error = 0;                          // errno of a write that failed (-6)
+};
+// What putbest came to: stored; a game at least as good is stored already; the level is no
+// longer the one played; the lock is held by another, try again in the next frame.
+constexpr int beststored = 0, bestbeaten = 1, bestchanged = 2, bestwaiting = 3;
+// The tally, once a frame until it answers other than bestwaiting: one try at the library's
+// lock, never waiting for it. Under the lock the level's record and the head of its stored
+// movie are read afresh; the movie is stored only when the record is still g.rec and its score
+// (bytes 0 to 3) beats the stored one (none stored: any). bestwaiting while the lock is held
+// and lockwait ms have not passed since the first try, then -8; on any failure (as
+// putresources: -1 to -7) the library is as it was.
+int putbest(bestgame& g);
 
 // Tests: sets the rc keys and picture names to their defaults, forgets the paths, and clears
 // the reader's palette and the sets' palettes and slots (their pixel buffers stay).

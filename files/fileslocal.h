@@ -61,6 +61,10 @@ void eachline(int fd, F take) {
 // not fit.
 int filebeside(char* dst, const char* path, const char* name);
 
+// Milliseconds of the monotonic clock, for the waits of the lock.
+long nowms();
+
+
 // Takes set's pixels and palette as they are now for what was last loaded or saved.
 void markgfxsaved(int set);
 
