@@ -21,15 +21,16 @@ struct choosecase {
   const char* what;
   std::vector<unsigned> keys;
   int level;   // the level they choose, starting from level 1 (a new player's first not won)
+  bool flash;  // its flashing gold shines on its own beat: only the rows below it are compared
 };
 
 TEST_F(ChooserKeys, TheKeysMoveAndEnterPlaysTheLevelShown) {
   const choosecase cases[] = {
-      {"two down", {ksdown, ksdown}, 3},
-      {"a page down: ten levels on, over the heading of the next set", {kspagedown}, 11},
-      {"digits jump", {0x34, 0x32}, 42},
-      {"home: the built-in level", {kshome}, 0},
-      {"end, then up", {ksend, ksup}, 101},
+      {"two down", {ksdown, ksdown}, 3, false},
+      {"a page down: ten levels on, over the heading of the next set", {kspagedown}, 11, false},
+      {"digits jump", {0x34, 0x32}, 42, false},
+      {"home: the built-in level", {kshome}, 0, true},
+      {"end, then up", {ksend, ksup}, 101, false},
   };
   for (const choosecase& c : cases) {
     gamerun g;
@@ -46,7 +47,7 @@ TEST_F(ChooserKeys, TheKeysMoveAndEnterPlaysTheLevelShown) {
     EXPECT_EQ(diffbox(moved, opened, 0, 420, winw, 24), "") << c.what << ": the keys line changed";
     tap(g, ksreturn);
     const std::vector<uint8_t> played = settled(g);
-    EXPECT_EQ(fielddiff(played, wanted), "") << c.what << ": another level started";
+    EXPECT_EQ(c.flash ? lowerdiff(played, wanted) : fielddiff(played, wanted), "") << c.what << ": another level started";
     EXPECT_EQ(diffbox(played, wanted, 0, 0, winw, 36), "") << c.what << ": another status line";
     EXPECT_EQ(g.quit(), 0) << c.what;
   }
