@@ -153,7 +153,7 @@ void drawfacts() {
   if (set >= 0) y = wrapped(levelsets[static_cast<size_t>(set)].intro.data(), factsx, y, factschars, 3);
   y += rowh / 2;
   if (e.won) {
-    const wonlevel& w = progress[static_cast<size_t>(n)];
+    const wonlevel& w = wonlevels[static_cast<size_t>(n)];
     std::snprintf(line, sizeof line, "WON: YOUR BEST %d", static_cast<int>(w.score));
     writestring(line, factsx, y);
     std::snprintf(line, sizeof line, "IN %d TICKS, %s", static_cast<int>(w.ticks), w.date.data());

@@ -36,12 +36,17 @@ void waittick();                         // blocks until the next tick and consu
 void corereset();                        // core globals back to their start values
 // The command line: --zoom N (1..8) or auto, also --zoom=N; --fullscreen; the first other
 // word is the start level. Answers nullptr, or what is wrong (the options then are not used).
+constexpr int zoomunset = -1;
 struct startoptions {
-  int zoom = 1;                          // 0 for auto
+  int zoom = zoomunset;                  // 0 for auto, zoomunset when not given
   int fullscreen = 0;
   const char* level = nullptr;           // the start level's word, nullptr when none
 };
 const char* readoptions(int argc, char** argv, startoptions& o);
+int readzoom(const char* value);         // "auto" 0, "1".."8", else -1
+// The zoom the window opens at: the command line's, else the rc file's zoom= (a bad value
+// is named in a message), else auto, the largest whole zoom that fits the screen.
+int startzoom(const startoptions& o);
 int startlevel(int argc, char** argv);   // ilevel: atoi of the level's word, else 1
 int askedforhelp(int argc, char** argv); // --help, -h or --version: prints it and answers 1
 void readplayername();                   // playername from USER, then "player.nam" (up to 16 bytes)

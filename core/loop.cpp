@@ -62,7 +62,6 @@ void flagwake(int n) {
 // Alt-X with editor work unsaved asks once: a second Alt-X while the question stands quits
 constexpr const char* quitwarntext = "UNSAVED WORK - ALT-X AGAIN QUITS";
 constexpr const char* quitwarnedit = "unsaved work - alt-x again quits";   // the editor's style
-constexpr const char* quitwarnanim = "ALT-X AGAIN";   // the 12 places of the graphics editor's line
 int quitwarning = 0;   // frames the question still stands
 
 // a best game still waiting for the library's lock is work a quit would lose too
@@ -75,7 +74,7 @@ int warnquit() {
     return emsgframes;
   }
   if (mode == mode2) {
-    animsay(quitwarnanim);
+    animquitwarn();
     return saytime;
   }
   notebottom(quitwarntext, askframes);

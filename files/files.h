@@ -183,6 +183,9 @@ extern std::array<char*, 4> gfxnames;
 // The keysyms of the six movements the rc file sets, indexed by the action less one: up,
 // down, left, right, dig left, dig right.
 extern std::array<int, 6> movekeys;
+// The rc file's zoom= value as written ("" without the line): the start-up reads it as the
+// command line's --zoom, which comes first.
+extern pathname zoomname;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
 constexpr std::array<const char*, 8> localfiles = {"levels.gxl",      "levels.names",     "groxrc",
@@ -222,6 +225,7 @@ void getconfig();
 void cleanpicturetemps();
 void makercname(char* dst);          // dst of 256 bytes; "" when the path does not fit
 // Writes the rc file from the current settings (complete or not at all): 1 written, 0 not.
+// A setting whose text is empty (zoom= without a line) is left out.
 int makercfile(const char* path);
 void setint(const char* value, void* dst);     // hexadecimal; text without digits changes nothing
 void setstring(const char* value, void* dst);  // into a 256-byte string, cut at 255
@@ -328,7 +332,7 @@ struct wonlevel {
   std::array<char, 11> date{};
 };
 // The records of the player readprogress named, by level.
-extern std::array<wonlevel, progresslevels> progress;
+extern std::array<wonlevel, progresslevels> wonlevels;
 // Start-up and each new player name: reads the records of player (at most 16 bytes) afresh.
 // 0 read, or no file yet; 1 the file is damaged or no progress file: it is renamed to
 // "progress.damaged" (when that fails, left alone and never written over), a message on
@@ -336,9 +340,9 @@ extern std::array<wonlevel, progresslevels> progress;
 int readprogress(const char* player);
 // Whether the player has won level with the record whose checksum is sum.
 int haswon(int level, uint32_t sum);
-// A win of the player: level (0..256) with checksum sum, its score and ticks. Kept in progress
+// A win of the player: level (0..256) with checksum sum, its score and ticks. Kept in wonlevels
 // and written into the file under its lock, the other players' lines and this player's other
-// levels kept; the best score and the fewest ticks are kept. 0 written; -1 not (progress holds
+// levels kept; the best score and the fewest ticks are kept. 0 written; -1 not (wonlevels holds
 // the win until the program ends).
 int notewin(int level, uint32_t sum, int32_t score, int32_t ticks);
 // Tests: no player, no records.

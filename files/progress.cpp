@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::array<wonlevel, progresslevels> progress;
+std::array<wonlevel, progresslevels> wonlevels;
 
 namespace {
 
@@ -157,16 +157,16 @@ int scanprogress(int fd, F take) {
 
 bool pathof(pathname& p, const char* name) { return resourcename[0] && filebeside(p.data(), resourcename.data(), name); }
 
-// Takes the records of player from the lines of the open file into progress.
+// Takes the records of player from the lines of the open file into wonlevels.
 int readinto(int fd) {
-  progress.fill({});
+  wonlevels.fill({});
   const int bad = scanprogress(fd, [](const char*, int, const progressline& l) {
     if (!sameplayer(l.name.data(), player.data())) return;
-    wonlevel& w = progress[static_cast<size_t>(l.level)];
+    wonlevel& w = wonlevels[static_cast<size_t>(l.level)];
     if (w.won && w.sum == l.w.sum && w.score >= l.w.score) return;   // the better of two lines
     w = l.w;
   });
-  if (bad) progress.fill({});
+  if (bad) wonlevels.fill({});
   return bad;
 }
 
@@ -222,7 +222,7 @@ wonlevel better(const wonlevel& old, const wonlevel& now) {
 
 int readprogress(const char* name) {
   copyname(player, name);
-  progress.fill({});
+  wonlevels.fill({});
   pathname path;
   if (!pathof(path, progressfile)) return 0;
   const int fd = openregular(path.data());
@@ -241,7 +241,7 @@ int readprogress(const char* name) {
 
 int haswon(int level, uint32_t sum) {
   if (level < 0 || level >= progresslevels) return 0;
-  const wonlevel& w = progress[static_cast<size_t>(level)];
+  const wonlevel& w = wonlevels[static_cast<size_t>(level)];
   return w.won && w.sum == sum;
 }
 
@@ -253,7 +253,7 @@ int notewin(int level, uint32_t sum, int32_t score, int32_t ticks) {
   now.score = score < 0 ? 0 : score;
   now.ticks = ticks < 0 ? 0 : ticks;
   today(now.date);
-  wonlevel& kept = progress[static_cast<size_t>(level)];
+  wonlevel& kept = wonlevels[static_cast<size_t>(level)];
   kept = better(kept, now);
   pathname path;
   if (!pathof(path, progressfile)) return -1;
@@ -306,5 +306,5 @@ int notewin(int level, uint32_t sum, int32_t score, int32_t ticks) {
 
 void progressreset() {
   player.fill(0);
-  progress.fill({});
+  wonlevels.fill({});
 }

@@ -64,8 +64,8 @@ TEST(CoreProgress, AWinOfLevelOneMakesF1StartLevelTwoAlsoAfterARestart) {
   win(1);
   EXPECT_EQ(continued(), 2);
   // the tally's score with its bonuses, and the ticks recorded
-  EXPECT_EQ(progress[1].score, 1200 + 9000 + 10000);
-  EXPECT_EQ(progress[1].ticks, 40);
+  EXPECT_EQ(wonlevels[1].score, 1200 + 9000 + 10000);
+  EXPECT_EQ(wonlevels[1].ticks, 40);
   // a restart reads the file afresh
   resetrules();
   usehome(home);

@@ -84,7 +84,7 @@ TEST(Progress, TheBestScoreAndTheFewestTicksAreKeptAndAChangedLevelStartsAfresh)
     ASSERT_EQ(notewin(7, w.sum, w.score, w.ticks), 0);
     EXPECT_EQ(recordlines(d.file), std::vector<std::string>{w.kept}) << w.kept;
     EXPECT_EQ(readprogress("tester"), 0);
-    EXPECT_EQ(progress[7].score, w.best) << w.kept;
+    EXPECT_EQ(wonlevels[7].score, w.best) << w.kept;
   }
   EXPECT_FALSE(haswon(7, 0x10));
   EXPECT_TRUE(haswon(7, 0x20));

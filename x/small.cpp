@@ -1,5 +1,5 @@
-// Figures at half size for previews: a copy of the figure sheet and its mask keeping every
-// other pixel of every other row, made once after the figures change.
+// Figures at half size for previews: the figure sheet and its mask keeping every other pixel
+// of every other row, made once after the figures or the zoom change.
 #include <cstdlib>
 
 #include "x/xlocal.h"
@@ -10,9 +10,16 @@ namespace {
 
 constexpr int smallw = sheetw / 2, smallh = sheeth / 2, smallfig = 12;
 
-Pixmap smallwork = 0, smallmask = 0;
+Pixmap halfwork = 0, halfmask = 0;     // the halved sheets at 640x480 scale
+Pixmap zoomwork = 0, zoommask = 0;     // the same at the zoom of the frame, above zoom 1
+int smallzoom = 0;                     // the zoom they were made for
 
-// One sheet halved: src (sheetw x sheeth) into dst (smallw x smallh).
+void freepixmap(Pixmap& p) {
+  if (p) XFreePixmap(dp, p);
+  p = 0;
+}
+
+// One sheet halved: src (sheetw x sheeth, at zoom 1) into dst (smallw x smallh).
 bool halve(Pixmap src, Pixmap dst) {
   XImage* big = XGetImage(dp, src, 0, 0, sheetw, sheeth, AllPlanes, ZPixmap);
   if (!big) return false;
@@ -35,9 +42,19 @@ bool halve(Pixmap src, Pixmap dst) {
 
 bool makesmall() {
   const unsigned d = static_cast<unsigned>(xdepth);
-  if (!smallwork) smallwork = XCreatePixmap(dp, wi, smallw, smallh, d);
-  if (!smallmask) smallmask = XCreatePixmap(dp, wi, smallw, smallh, d);
-  if (!halve(artwork, smallwork) || !halve(artmask, smallmask)) return false;
+  if (!halfwork) halfwork = XCreatePixmap(dp, wi, smallw, smallh, d);
+  if (!halfmask) halfmask = XCreatePixmap(dp, wi, smallw, smallh, d);
+  if (!halve(artwork1, halfwork) || !halve(artmask1, halfmask)) return false;
+  freepixmap(zoomwork);
+  freepixmap(zoommask);
+  if (zoom > 1) {
+    const unsigned w = static_cast<unsigned>(zoom * smallw), h = static_cast<unsigned>(zoom * smallh);
+    zoomwork = XCreatePixmap(dp, wi, w, h, d);
+    zoommask = XCreatePixmap(dp, wi, w, h, d);
+    rescaled(halfwork, 1, zoomwork, zoom, 0, 0, smallw, smallh, 0, 0);
+    rescaled(halfmask, 1, zoommask, zoom, 0, 0, smallw, smallh, 0, 0);
+  }
+  smallzoom = zoom;
   smallstale = 0;
   return true;
 }
@@ -46,15 +63,19 @@ bool makesmall() {
 
 void putsmall(int x, int y, int figure) {
   if (!dp || figure < 0 || figure > 383) return;
-  if (smallstale && !makesmall()) return;
+  if ((smallstale || smallzoom != zoom) && !makesmall()) return;
+  const Pixmap work = zoom > 1 ? zoomwork : halfwork, mask = zoom > 1 ? zoommask : halfmask;
   const int sx = smallfig * (figure % 12), sy = smallfig * (figure / 12);
-  XCopyArea(dp, smallmask, bgframe, andgc, sx, sy, smallfig, smallfig, x, y);
-  XCopyArea(dp, smallwork, bgframe, orgc, sx, sy, smallfig, smallfig, x, y);
+  const unsigned n = static_cast<unsigned>(zoom * smallfig);
+  XCopyArea(dp, mask, bgframe, andgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
+  XCopyArea(dp, work, bgframe, orgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
 }
 
 void smallclose() {
-  if (smallwork) XFreePixmap(dp, smallwork);
-  if (smallmask) XFreePixmap(dp, smallmask);
-  smallwork = smallmask = 0;
+  freepixmap(halfwork);
+  freepixmap(halfmask);
+  freepixmap(zoomwork);
+  freepixmap(zoommask);
+  smallzoom = 0;
   smallstale = 1;
 }
