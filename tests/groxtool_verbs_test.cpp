@@ -615,7 +615,7 @@ TEST(GroxtoolVerbs, SetsGoIntoTheNameFileAndListAndShowName) {
   const std::string lib = dir + "/out.gxl";
   const std::string setline = "set\t1\t2\tFirst steps\tWhere it starts: slowly.\n";
   EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline);
-  ASSERT_EQ(run("import 1 '" + dir + "/a.txt' --levels '" + lib + "'").status, 0);
+  ASSERT_EQ(run("import 1 '" + dir + "/a.txt' --levels '" + lib + "' --force").status, 0);
   EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline) << "import dropped the set";
   const result l = run("list --levels '" + lib + "'");
   EXPECT_NE(l.out.find("\n-- First steps: Where it starts: slowly.\n0001 "), std::string::npos) << l.out;
