@@ -276,11 +276,11 @@ void openchooser() {
   typed.fill(0);
   typedframes = 0;
   blankbottom();
-  mode = mode11;
+  mode = mode12;
   paintchooser();
 }
 
-void mode11() {
+void mode12() {
   const int was = selected;
   const std::array<char, 4> hadtyped = typed;
   typedframes++;

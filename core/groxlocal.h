@@ -12,7 +12,7 @@ bool hasmovie(int n);      // level n has a stored best game (level 0's is built
 bool herogrid();           // the grid holds a hero start, so it can be played
 
 // keys of the demo, the menu and play that only this part of the program tests
-constexpr unsigned ksh = 0x68, ksm = 0x6D, ksf6 = 0xFFC3;
+constexpr unsigned ksh = 0x68, ksm = 0x6D, ksp = 0x70, ksf6 = 0xFFC3;
 constexpr int beatframes = 32;   // a second: the caught hero's beat before the restart
 constexpr int noteframes = 64;   // two seconds: a message on the line below the playfield
 
@@ -21,6 +21,11 @@ constexpr int noteframes = 64;   // two seconds: a message on the line below the
 bool addeddown(unsigned keysym);
 // m: mutes or unmutes the sound and says so for two seconds on the line below the playfield.
 void togglesound();
+// The keys that pause and go on went down: Pause, or p while no rc movement key names it.
+bool pausedown();
+// Escape or q in play: the game step rests (playing 0), the line below asks whether to leave
+// the level, and mode11 waits for the answer.
+void askleave();
 
 // ---- the library as the player sees it: progress, sets and the level chooser --------------
 
@@ -59,7 +64,7 @@ void recordwin();
 void progressline();               // the menu's line "WON n OF m - NOW IN: SET"
 void libraryreset();
 
-// The level chooser (core/chooser.cpp), on F6 in the menu: mode11 until Escape or a level
+// The level chooser (core/chooser.cpp), on F6 in the menu: mode12 until Escape or a level
 // is played.
 void openchooser();
 

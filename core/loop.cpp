@@ -108,6 +108,7 @@ void corereset() {
   menureset();
   libraryreset();
   chooserreset();
+  leavereset();
 }
 
 void itimerthread() {
@@ -216,7 +217,7 @@ int iterate() {
       copyframe();
     }
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
-    if (checkdown(kspause) && playing) {
+    if (pausedown() && playing) {
       paused = !paused;
       askedpaused = 0;
       // the line below the playfield says so at once, and reads as before when play goes on

@@ -113,7 +113,8 @@ void playilevel() { playat(loadilevel); }
 void demobottom() {
   demoframes++;
   if ((demoframes / demoswitch) % 2) {
-    setbottom("SPACE MENU   F1 PLAY   F11 FULL SCREEN");
+    setbottom(xfullscreen() ? "SPACE MENU   F1 PLAY   F11 WINDOW"
+                            : "SPACE MENU   F1 PLAY   F11 FULL SCREEN");
   } else {
     playerbottom();
   }
@@ -123,6 +124,20 @@ void nameline() {
   char line[64];
   std::snprintf(line, sizeof line, "PLAYER:%s", playername.data());
   lefttext(line);
+}
+
+// A gap between groups of lines: a quarter of a line, so that every line fits above the line
+// below the playfield (y = 444).
+constexpr int menugap = 4;
+void gap() { pty += menugap; }
+
+// The player's progress, a line of its own above the menu (no line of the menu moves for it).
+constexpr int progressy = 150 - 24;
+void progresshead() {
+  const int y = pty;
+  pty = progressy;
+  progressline();
+  pty = y;
 }
 
 // One line of the menu, drawn from x = 100 every 16 pixels from y = 150, and what its keys do.
@@ -137,7 +152,8 @@ struct menuline {
 
 constexpr menuline menulines[] = {
     {nullptr, nameline, {}, 0, 0, nullptr},
-    {nullptr, progressline, {}, 0, 0, nullptr},
+    {nullptr, progresshead, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
     {"F1,SPC    CONTINUE AT FIRST LEVEL NOT WON", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
     {"F2        GRAPHICS EDITOR", nullptr, {ksf2}, 0, 4, graphicseditor},
     {"F3        LEVEL EDITOR", nullptr, {ksf3}, 0, 8, leveleditor},
@@ -153,10 +169,21 @@ constexpr menuline menulines[] = {
     {"M         SOUND ON/OFF", nullptr, {ksm}, 1, 10, togglesound},
     {"ESC       RETURN TO DEMO", nullptr, {ksescape}, 0, 3, initdemo},
     {"ALT-X     EXIT GAME", nullptr, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
+    // the keys of play, which play itself takes
     {"ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT", nullptr, {}, 0, 0, nullptr},
-    {"H         IN PLAY: THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
+    {"P,PAUSE   IN PLAY: PAUSE, AND GO ON", nullptr, {}, 0, 0, nullptr},
+    {"ESC,Q     IN PLAY: ASK, THEN LEAVE THE LEVEL", nullptr, {}, 0, 0, nullptr},
+    {"K,H       IN PLAY: START AGAIN, THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
 };
+
+// From y = 150 to the foot of the last line's 12 pixels, which must stay above y = 444.
+constexpr int menufoot() {
+  int y = 150;
+  for (const menuline& l : menulines) y += l.draw == gap ? menugap : l.draw == progresshead ? 0 : 16;
+  return y - 4;
+}
+static_assert(menufoot() <= 444, "the menu ends above the line below the playfield");
 
 bool linedown(const menuline& l) {
   for (unsigned k : l.keys)

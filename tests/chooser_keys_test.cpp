@@ -38,7 +38,7 @@ TEST_F(ChooserKeys, TheKeysMoveAndEnterPlaysTheLevelShown) {
     ASSERT_TRUE(g.start()) << c.what;
     // the level as F4 starts it, frozen until the first move
     const std::vector<uint8_t> wanted = tostill(g, ksf4);
-    leave(g, ksq, wanted);
+    leaveplay(g, ksq, wanted);
     tostill(g, ksspace);
     const std::vector<uint8_t> opened = tostill(g, ksf6);
     for (unsigned k : c.keys) tap(g, k);
@@ -60,7 +60,7 @@ TEST_F(ChooserKeys, EscapeReturnsToTheMenuAndHWatchesTheStoredGame) {
   g.args = {"2"};
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> wanted = tostill(g, ksf4);
-  leave(g, ksq, wanted);
+  leaveplay(g, ksq, wanted);
   const std::vector<uint8_t> menu = tostill(g, ksspace);
   tostill(g, ksf6);
   EXPECT_EQ(diffbox(tostill(g, ksescape), menu), "") << "not the menu";
