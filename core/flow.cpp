@@ -63,6 +63,7 @@ void attemptlines() {
 // Draws the level that is in the grid as a fresh attempt and shows the whole frame.
 void showattempt(bool withtext) {
   initplay(clevel, randcount2);
+  rewindstart();
   // the status lines drawn and wanted start empty, so fixtext and drawbottom draw them whole
   std::fill_n(toptext.begin(), 72, 0);
   std::fill_n(topwant.begin(), 72, 0);
@@ -106,13 +107,15 @@ void tally() {
   // the built-in level has no resource of its own, so nothing of it can be kept
   if (clevel >= 1 && clevel <= maxlevel && score > bestscore) {
     centertext("");
-    moviehdr h;   // the start value stays as the recording began
-    readmoviehdr(movie.data(), moviehead, h);
-    h.score = score;
-    for (size_t i = 0; i < h.name.size(); i++) h.name[i] = playername[i];
-    writemoviehdr(h, movie.data());
-    // decided under the library's lock against what is stored then; says what came of it
-    storebest(pty);
+    if (!unkept()) {   // played slow or rewound: counts as won, but is kept as no one's best
+      moviehdr h;   // the start value stays as the recording began
+      readmoviehdr(movie.data(), moviehead, h);
+      h.score = score;
+      for (size_t i = 0; i < h.name.size(); i++) h.name[i] = playername[i];
+      writemoviehdr(h, movie.data());
+      // decided under the library's lock against what is stored then; says what came of it
+      storebest(pty);
+    }
   }
   // what the tally waits for, below its longest text
   pty = pressy;
@@ -222,6 +225,10 @@ void mode1() {
     return;
   }
   if (mode != self) return;
+  if (canrewind()) {
+    startrewind();
+    return;
+  }
   if (namedlevel && !freezing) {
     // the first move: the usual lines come back
     namedlevel = 0;
@@ -229,6 +236,7 @@ void mode1() {
     playerbottom();
   }
   if (addeddown(ksm)) togglesound();
+  playspeedkeys();
   if (addeddown(ksh)) watchstored();
   if (mode == self) stepbottom();
 }
@@ -239,7 +247,13 @@ void mode7() {
     initdemo();
     return;
   }
+  // the mistake undone: back into the attempt just lost
+  if (canrewind()) {
+    startrewind();
+    return;
+  }
   if (addeddown(ksm)) togglesound();
+  playspeedkeys();
   stepbottom();
   drawbottom();
   if (++beatframe < beatframes) return;
@@ -276,6 +290,7 @@ void mode6() {
     return;
   }
   if (addeddown(ksm)) togglesound();
+  playspeedkeys();
   stepbottom();
 }
 

@@ -182,6 +182,11 @@ void nameline() {
   lefttext(line);
 }
 
+// A gap between groups of lines: a quarter of a line, so that every line fits above the line
+// below the playfield (y = 444).
+constexpr int menugap = 4;
+void gap() { pty += menugap; }
+
 // One line of the menu, drawn from x = 100 every 16 pixels from y = 150, and what its keys do.
 struct menuline {
   const char* text;                  // the line, or nullptr: draw writes it
@@ -194,7 +199,7 @@ struct menuline {
 
 constexpr menuline menulines[] = {
     {nullptr, nameline, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
     {"F1,SPC    START GAME AT FIRST UNSOLVED LEVEL", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
     {"F2        GRAPHICS EDITOR", nullptr, {ksf2}, 0, 4, graphicseditor},
     {"F3        LEVEL EDITOR", nullptr, {ksf3}, 0, 8, leveleditor},
@@ -210,10 +215,19 @@ constexpr menuline menulines[] = {
     {"M         SOUND ON/OFF", nullptr, {ksm}, 1, 10, togglesound},
     {"ESC       RETURN TO DEMO", nullptr, {ksescape}, 0, 3, initdemo},
     {"ALT-X     EXIT GAME", nullptr, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
+    {nullptr, speedline, {}, 0, 0, nullptr},   // its keys step both ways: mode3 takes them
+    {nullptr, gap, {}, 0, 0, nullptr},
     {"ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT", nullptr, {}, 0, 0, nullptr},
     {"H         IN PLAY: THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
 };
+
+// From y = 150 to the foot of the last line's 12 pixels, which must stay above y = 444.
+constexpr int menufoot() {
+  int y = 150;
+  for (const menuline& l : menulines) y += l.draw == gap ? menugap : 16;
+  return y - 4;
+}
+static_assert(menufoot() <= 444, "the menu ends above the line below the playfield");
 
 bool linedown(const menuline& l) {
   for (unsigned k : l.keys)
@@ -261,6 +275,7 @@ void mode0() {
 void mode3() {
   // play has ended already when the menu came up, so ending it again changes nothing
   if (const menuline* l = chosenline()) l->act();
+  if (mode == mode3 && speedkeys()) tomode3();
   if (mode == mode3) {
     stepbottom();
     drawbottom();

@@ -51,6 +51,7 @@ pathname gfxname0{}, gfxname1{}, gfxname2{}, gfxname3{};
 std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data(),
                                  gfxname3.data()};
 std::array<int, 6> movekeys{};
+pathname gamespeed{};
 
 namespace {
 
@@ -62,7 +63,7 @@ struct configentry {
 };
 
 // the rc settings, in the order the rc file is written
-const std::array<configentry, 10> configtab = {{
+const std::array<configentry, 11> configtab = {{
     {"background", gfxname0.data(), setstring, "redbrick.lbm"},
     {"hero", gfxname1.data(), setstring, "regularguy.lbm"},
     {"enemy", gfxname2.data(), setstring, "badguy.lbm"},
@@ -73,6 +74,7 @@ const std::array<configentry, 10> configtab = {{
     {"rightkey", &movekeys[3], setint, "ff98"},     // KP_Right
     {"digleftkey", &movekeys[4], setint, "ff95"},   // KP_Home
     {"digrightkey", &movekeys[5], setint, "ff9a"},  // KP_Prior
+    {"speed", gamespeed.data(), setstring, "normal"},   // the pace of play, by its step's name
 }};
 
 void setdefaults() {

@@ -183,6 +183,9 @@ extern std::array<char*, 4> gfxnames;
 // The keysyms of the six movements the rc file sets, indexed by the action less one: up,
 // down, left, right, dig left, dig right.
 extern std::array<int, 6> movekeys;
+// The game speed as the rc file names it ("slowest" to "fastest", "normal" by default); core
+// reads the step from it and writes it back when the player changes the speed.
+extern pathname gamespeed;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
 constexpr std::array<const char*, 7> localfiles = {"levels.gxl",      "levels.names",     "groxrc",

@@ -32,21 +32,20 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   tap(g, ksf8);
   g.frames(10);
   EXPECT_EQ(diffbox(g.grab(), menu), "");
-  // the menu's lines start at x = 100, every 16 pixels from y = 150; line 2 is empty
+  // the menu's lines start at x = 100, every 16 pixels from y = 150, with a gap of 4 pixels
+  // after the player's line and after the speed's
   EXPECT_GE(inkspan(menu, 150).first, 100);
   EXPECT_LT(inkspan(menu, 150).first, 108);
-  EXPECT_EQ(inkspan(menu, 166).first, -1);
-  for (int y = 182; y <= 374; y += 16) {
+  for (int y = 170; y <= 378; y += 16) {
     EXPECT_GE(inkspan(menu, y).first, 100) << y;
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
-  EXPECT_EQ(inkspan(menu, 390).first, -1);
   // the keys of play: the arrows with z and x, and h
-  for (int y : {406, 422}) {
+  for (int y : {398, 414}) {
     EXPECT_GE(inkspan(menu, y).first, 100) << y;
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
-  EXPECT_EQ(inkspan(menu, 438).first, -1);
+  EXPECT_EQ(inkspan(menu, 430).first, -1);
   EXPECT_EQ(inkspan(menu, 444).first, -1) << "the line below is blank but for messages";
   EXPECT_EQ(g.quit(), 0);
 }

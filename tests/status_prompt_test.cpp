@@ -100,13 +100,13 @@ TEST_F(StatusPrompt, KeysTypedWithinOneTickAllCountInTheirOrder) {
   EXPECT_EQ(g.quit(), 0);
 }
 
-TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLines) {
+TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsElevenLines) {
   gamerun g;
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
   const std::string rc = g.home + "/.groxer/groxrc";
   const std::vector<std::string> before = textlines(readfile(rc));
-  ASSERT_EQ(before.size(), 10u);
+  ASSERT_EQ(before.size(), 11u);
   tostill(g, ksspace);
   tapchange(g, ksf10);
   std::vector<uint8_t> shown;
@@ -119,7 +119,7 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   tapchange(g, ke);  // the last key: the rc file is written and the menu comes back
   tostill(g, 0);
   const std::vector<std::string> after = textlines(readfile(rc));
-  ASSERT_EQ(after.size(), 10u);
+  ASSERT_EQ(after.size(), 11u);
   for (int i = 0; i < 4; i++) EXPECT_EQ(after[i], before[i]);  // picture names unchanged
   EXPECT_EQ(after[4], "upkey=77");
   EXPECT_EQ(after[5], "downkey=73");
@@ -127,6 +127,7 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   EXPECT_EQ(after[7], "rightkey=64");
   EXPECT_EQ(after[8], "digleftkey=ff95");
   EXPECT_EQ(after[9], "digrightkey=65");
+  EXPECT_EQ(after[10], "speed=normal");
 
   // the new keys drive the hero at once: d walks right, w climbs out
   tostill(g, ksf1);
