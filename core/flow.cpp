@@ -63,7 +63,6 @@ void attemptlines() {
 // Draws the level that is in the grid as a fresh attempt and shows the whole frame.
 void showattempt(bool withtext) {
   initplay(clevel, randcount2);
-  rewindstart();
   // the status lines drawn and wanted start empty, so fixtext and drawbottom draw them whole
   std::fill_n(toptext.begin(), 72, 0);
   std::fill_n(topwant.begin(), 72, 0);
@@ -80,6 +79,8 @@ void showattempt(bool withtext) {
   storesprites();
   drawsprites();
   copyup();
+  dropmarks();     // the whole frame went up: nothing noted is left to copy
+  rewindstart();   // the attempt as it stands before its first tick
 }
 
 // The end-of-level tally on a blank screen; stores a new best score with its movie.

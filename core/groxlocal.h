@@ -47,7 +47,9 @@ void speedline();                  // the menu's line: the keys, the speed, Back
 
 // ---- rewind (core/rewind.cpp) ------------------------------------------------------------
 
-void rewindstart();                // every fresh attempt (showattempt): nothing to go back to yet
+// Every fresh attempt, at the end of showattempt: the attempt as it stands is where a rewind
+// ends at the latest, nothing played yet.
+void rewindstart();
 // Backspace is held (no rc movement key names it) and the attempt has ticks to go back over.
 bool canrewind();
 // Play (mode1) or its caught beat (mode7): the rewind begins, from the tick played last. Four

@@ -119,7 +119,8 @@ bool backspaceheld() { return checkpressed(ksbackspace) && !rckey(ksbackspace); 
 
 void rewindstart() {
   spacing = firstspacing;
-  snaps = 0;
+  saveworld(ring[0]);
+  snaps = 1;
   ticks = 0;
   usedrewind = 0;
   playedslow = 0;
@@ -130,7 +131,6 @@ void rewindframe() {
   if (freezing) {
     // until the first move the attempt stands at its start: the latest of those frames
     saveworld(ring[0]);
-    snaps = 1;
     return;
   }
   ticks++;
@@ -182,7 +182,11 @@ bool unkept() {
 int attemptticks() { return ticks; }
 
 void rewindreset() {
-  rewindstart();
+  spacing = firstspacing;
+  snaps = 0;
+  ticks = 0;
+  usedrewind = 0;
+  playedslow = 0;
   tape.fill(0);
   tapeend = 0;
   shown = 0;
