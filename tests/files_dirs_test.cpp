@@ -39,7 +39,7 @@ std::string getfile(const std::string& p) { return fileexists(p) ? readfile(p) :
 
 const std::string defaultrc =
     "background=redbrick.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=spiralthing.lbm\n"
-    "upkey=ff97\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ff9a\nspeed=normal\n";
+    "upkey=ff97\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ff9a\n";
 
 const std::string grox = std::string("GROX\0\0\0\0", 8);   // a resource file of no entries
 
@@ -423,8 +423,7 @@ TEST_F(rc, writtenfilereadsback) {
   ASSERT_EQ(makercfile(p.data()), 1);
   EXPECT_EQ(getfile(p.data()),
             "background=tiles.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=ghost.lbm\n"
-            "upkey=77\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ffff\n"
-            "speed=normal\n");
+            "upkey=77\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ffff\n");
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(filemode(p.data()), int(0644 & ~mask));

@@ -17,7 +17,7 @@ namespace {
 
 const std::string defaultrc =
     "background=redbrick.lbm\nhero=regularguy.lbm\nenemy=badguy.lbm\nhidden=spiralthing.lbm\n"
-    "upkey=ff97\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ff9a\nspeed=normal\n";
+    "upkey=ff97\ndownkey=ff9d\nleftkey=ff96\nrightkey=ff98\ndigleftkey=ff95\ndigrightkey=ff9a\n";
 
 std::string be32(uint32_t v) {
   std::string s(4, 0);
