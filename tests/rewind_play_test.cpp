@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "flow_helpers.h"
+#include "play_helpers.h"
 #include "core/groxlocal.h"
 #include "world_compare.h"
 
 using namespace flowtest;
+using namespace playtest;
 using namespace worldcompare;
 
 namespace {
@@ -58,19 +59,10 @@ std::vector<int> actionsof(const uint8_t* m, int n) {
   return a;
 }
 
-// A fresh game of level n as F1 starts one, its start value of randcount given.
+// A fresh game of level n of home, no key held.
 void startat(const std::string& home, int n, int start) {
   hold(anone);
-  worldreset();
-  corereset();
-  xreset();
-  useresources(home);
-  std::snprintf(playername.data(), playername.size(), "rewinder");
-  clevel = n;
-  ASSERT_EQ(loadlevel(n), 1);
-  randcount2 = static_cast<uint8_t>(start);
-  mode = mode1;
-  startgame();
+  startgameat(home, n, start);
 }
 
 // Plays ticks from + 1 to upto of the actions, a frame each.
@@ -191,12 +183,6 @@ TEST_F(Rewind, GoingBackAndPlayingTheSameKeysGivesTheStraightRun) {
   hold(anone);
 }
 
-// The score the tally makes of the world as play leaves it at the win.
-int32_t finalscore() {
-  const int32_t bonus = !(playflags & 0x01) ? 20000 : !(playflags & 0x02) ? 10000 : 0;
-  return score + 100 * time1 + bonus;
-}
-
 // Level "race": the hero on the floor beside a ladder up and out, an enemy coming from the
 // right: waiting gets him caught, right and then up wins.
 levelrows racelevel() {
@@ -243,26 +229,17 @@ TEST_F(Rewind, CaughtHeroGoesBackAndHisWinCountsButIsNotStored) {
   const std::vector<uint8_t> tally = xgrab(win);
   EXPECT_TRUE(saysat(tally, highscorey, "REWIND WAS USED - GAME NOT STORED")) << inkspan(tally, highscorey).first;
   EXPECT_TRUE(readmovie(home, 1).empty()) << "a rewound game was stored as the best";
+  std::array<uint8_t, levelrecsize> rec;
+  packlevel(levelback, rec.data());
+  EXPECT_EQ(haswon(1, levelsum(rec.data())), 1) << "the win counts for the player's progress";
 
   // the recording, cut at the rewind, replays from its start value to the same win
   EXPECT_EQ(movieticks(won), wonticks);
-  putmovie(home, 1, won);
-  endplay();
-  worldreset();
-  ASSERT_EQ(loadlevel(1), 1);
-  recording = 0;
-  playing = 1;
-  initplay(1, 0);
-  int ticks = 0;
-  while (!wonflag && !lostflag && moviemore()) {
-    movement();
-    aftermovement();
-    ticks += !freezing;
-  }
-  EXPECT_EQ(wonflag, 1);
-  EXPECT_EQ(lostflag, 0);
-  EXPECT_EQ(ticks, wonticks);
-  EXPECT_EQ(finalscore(), final);
+  const replayed r = replaymovie(home, 1, won);
+  EXPECT_EQ(r.won, 1);
+  EXPECT_EQ(r.lost, 0);
+  EXPECT_EQ(r.ticks, wonticks);
+  EXPECT_EQ(r.final, final);
 }
 
 }  // namespace
