@@ -160,7 +160,7 @@ void moderewind() {
     ticks = shown;
     snaps = std::min(snaps, shown / spacing + 1);
     playing = 1;
-    playerbottom();
+    goldbottom();
     mode = mode1;
     return;
   }
