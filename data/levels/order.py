@@ -2,9 +2,11 @@
 # Puts the library in order: the tutorial as it stands, then each themed set from its easiest
 # level to its hardest by groxtool's difficulty figure, the sets in their fixed order, and last
 # the Masters, the hardest tenth of the library. Optionally takes new level texts (with their
-# movies beside) into the sets first: NEW=set:path.txt,... Files are renamed NNN-name.
+# movies beside) into the sets first. Files are renamed NNN-name; sets.members keeps the set of
+# each level and the ranges of sets.list follow.
 # Usage: order.py BUILD_DIR [set:LEVEL.txt ...]
 import os
+import shutil
 import re
 import subprocess
 import sys
@@ -15,6 +17,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SETS = [("tutorial", 1, 10), ("dig", 11, 19), ("vault", 20, 28), ("tower", 29, 37), ("pyramid", 38, 46),
         ("rope", 47, 55), ("cave", 56, 64), ("trap", 65, 73), ("crowd", 74, 82), ("finale", 83, 93),
         ("master", 94, 102)]
+TITLES = {"tutorial": "Tutorial", "dig": "Dig puzzles", "vault": "Vaults", "tower": "Towers", "pyramid": "Pyramids",
+          "rope": "Ropes", "cave": "Caves", "trap": "Trapdoors", "crowd": "Crowds", "finale": "Finale",
+          "master": "Masters"}
 
 
 def slug(name):
@@ -45,7 +50,7 @@ def figures(build, paths):
 
 def main():
     build = sys.argv[1]
-    setsfile = os.path.join(HERE, "sets.txt")
+    setsfile = os.path.join(HERE, "sets.members")
     members = {}   # file base -> set
     if os.path.exists(setsfile):
         for line in open(setsfile):
@@ -58,8 +63,8 @@ def main():
     for arg in sys.argv[2:]:
         s, path = arg.split(":", 1)
         base = "new-" + os.path.basename(path)[:-4]
-        os.rename(path, os.path.join(HERE, base + ".txt"))
-        os.rename(path[:-4] + ".movie", os.path.join(HERE, base + ".movie"))
+        shutil.copy(path, os.path.join(HERE, base + ".txt"))
+        shutil.copy(path[:-4] + ".movie", os.path.join(HERE, base + ".movie"))
         members[base] = s
     bases = list(members)
     rows, _ = figures(build, [os.path.join(HERE, b + ".txt") for b in bases])
@@ -73,8 +78,14 @@ def main():
             members[b] = "finale"
         if b in masters:
             members[b] = "master"
+    # the themed sets from the easiest on average to the hardest, between tutorial and Masters
+    def mean(s):
+        group = [diff[b] for b in bases if members[b] == s]
+        return sum(group) / max(1, len(group))
+    middle = sorted((s for s, _, _ in SETS[1:-1]), key=mean)
+    setorder = ["tutorial"] + middle + ["master"]
     order = []
-    for s, _, _ in SETS:
+    for s in setorder:
         group = [b for b in bases if members[b] == s]
         if s != "tutorial":
             group.sort(key=lambda b: (diff[b], b))
@@ -94,10 +105,20 @@ def main():
     with open(setsfile, "w") as f:
         for b, new in renames:
             f.write(f"{members[b]} {new}\n")
-    for s, _, _ in SETS:
-        nums = [k + 1 for k, (b, _) in enumerate(renames) if members[b] == s]
-        print(f"{s}: {nums[0]}-{nums[-1]} ({len(nums)} levels)")
-
+    # sets.list in the new order with the new ranges; its introductions stay
+    listfile = os.path.join(HERE, "sets.list")
+    lines = open(listfile).read().splitlines()
+    intro = {}
+    for line in lines:
+        if line[:1].isdigit():
+            title, text = line.split(" ", 1)[1].split(": ", 1)
+            intro[title] = text
+    out = [line for line in lines if line.startswith(";")]
+    for s in setorder:
+        nums = [j + 1 for j, (b, _) in enumerate(renames) if members[b] == s]
+        out.append(f"{nums[0]}-{nums[-1]} {TITLES[s]}: {intro[TITLES[s]]}")
+        print(out[-1])
+    open(listfile, "w").write("\n".join(out) + "\n")
 
 if __name__ == "__main__":
     main()

@@ -3,7 +3,8 @@
 # gaps, ladders between them, rooms walled in stone that are entered only by digging, gold on
 # every floor and, by the set's theme, stone, ropes, false brick, escape ladders, flashing gold,
 # hidden-enemy bricks and enemies. Each text gets a name of its own and a hint that says what
-# the level holds. Usage: round2.py THEME SEED OUT.txt  (solve with groxsolve, keep the good)
+# the level holds. Usage: round2.py THEME SEED OUT.txt [--escape]  (solve with groxsolve, keep
+# the good); --escape turns the ladder out into escape ladders, shown with the last gold.
 import random
 import sys
 
@@ -147,7 +148,7 @@ def make(theme, seed):
     if mark == "^":
         parts.append("The ladder out comes with the last gold.")
     if vault:
-        parts.append("One piece flashes; bricks hide a treasure.")
+        parts.append("One piece flashes, bricks hide a treasure.")
     hint = " ".join(parts)
     while len(hint) > 80:
         parts.pop(1 if len(parts) > 2 else -1)
@@ -155,9 +156,27 @@ def make(theme, seed):
     return f"; {hint}\nname: {name}\n" + "".join("".join(row) + "\n" for row in g)
 
 
+def escaped(text):
+    lines = text.split("\n")
+    g = [list(r) for r in lines[2:17]]
+    cols = [c for c in range(W) if g[0][c] == "H"]
+    if not cols:
+        return text
+    r = 0
+    while r < H and g[r][cols[0]] == "H":
+        g[r][cols[0]] = "^"
+        r += 1
+    lines[2:17] = ["".join(x) for x in g]
+    k = sum(x.count("E") for x in lines[2:17])
+    lines[0] = f"; {NUMBERS[k].capitalize()} {'enemy' if k == 1 else 'enemies'}. Dig into the sealed rooms: the ladder out comes last."
+    return "\n".join(lines)
+
+
 if __name__ == "__main__":
     text = make(sys.argv[1], int(sys.argv[2]))
     if text is None:
         sys.exit(1)
+    if "--escape" in sys.argv[4:]:
+        text = escaped(text)
     with open(sys.argv[3], "w") as f:
         f.write(text)
