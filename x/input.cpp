@@ -55,6 +55,7 @@ int toframe(int v, int off) {
 }  // namespace
 
 const char* keyname(unsigned keysym) {
+  if (const char* pad = padname(keysym)) return pad;
   const char* name = XKeysymToString(static_cast<KeySym>(keysym));
   return name ? name : "";
 }
@@ -67,6 +68,7 @@ void xreset() {
   mxpos = mypos = 0;
   closerequest = 0;
   needwhole = needtoptext = needbottomtext = 0;
+  padreset();
 }
 
 void xinputopen() {
@@ -80,10 +82,13 @@ void xinputopen() {
 
 namespace {
 
-// the connection has bytes waiting; no read is tried without them
+// the connection has bytes waiting; no read is tried without them (the one poll also hears
+// the pads' watch on /dev)
 bool readable() {
-  pollfd p = {ConnectionNumber(dp), POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+  pollfd p[2] = {{ConnectionNumber(dp), POLLIN, 0}, {padwatchfd(), POLLIN, 0}};
+  if (poll(p, 2, 0) <= 0) return false;
+  if (p[1].revents & POLLIN) padwoken();
+  return p[0].revents & (POLLIN | POLLHUP | POLLERR);
 }
 
 // An error of a request without reply goes where Xlib would send it: to the error handler
@@ -165,16 +170,13 @@ void scaninput() {
         break;
       case KeyPress: {
         const unsigned ks = keysymof(e);
-        if (numdown < maxkeys) downcodes[numdown++] = ks;
-        if (inlist(pressedcodes, numpressed, ks) < 0 && numpressed < maxkeys)
-          pressedcodes[numpressed++] = ks;
+        keydown(ks);
+        keyheld(ks);
         break;
       }
-      case KeyRelease: {
-        const int i = inlist(pressedcodes, numpressed, keysymof(e));
-        if (i >= 0) pressedcodes[i] = pressedcodes[--numpressed];
+      case KeyRelease:
+        keyup(keysymof(e));
         break;
-      }
       case ButtonPress:
         buttonstate |= buttonbit(buttonof(e));
         buttondown |= buttonbit(buttonof(e));
@@ -210,6 +212,7 @@ void scaninput() {
     }
     free(e);
   }
+  padscan();
 }
 
 void xidle() {
@@ -221,6 +224,20 @@ void xidle() {
   }
   // the blocking screens (tally, prompts, remapping) copy no frame that would flush their text
   XFlush(dp);
+}
+
+void keydown(unsigned keysym) {
+  if (numdown < maxkeys) downcodes[numdown++] = keysym;
+}
+
+void keyheld(unsigned keysym) {
+  if (inlist(pressedcodes, numpressed, keysym) < 0 && numpressed < maxkeys)
+    pressedcodes[numpressed++] = keysym;
+}
+
+void keyup(unsigned keysym) {
+  const int i = inlist(pressedcodes, numpressed, keysym);
+  if (i >= 0) pressedcodes[i] = pressedcodes[--numpressed];
 }
 
 int checkpressed(unsigned keysym) { return inlist(pressedcodes, numpressed, keysym) >= 0; }

@@ -222,6 +222,7 @@ void openx(int argc, char** argv) {
   }
 
   xinputopen();
+  padopen();
 }
 
 void closex() {
@@ -231,6 +232,7 @@ void closex() {
   XFreeGC(dp, orgc);
   XFreeGC(dp, xorgc);
   zoomclose();
+  padclose();
   XDestroyWindow(dp, wi);
   if (myimage) {
     myimage->data = nullptr;  // the buffer stays for a later openx
