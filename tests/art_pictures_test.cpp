@@ -366,6 +366,39 @@ TEST(ArtLooks, TheContrastLookKeepsItsPiecesApartForColourBlindEyes) {
   }
 }
 
+// F7 brings the high-contrast look's enemy with it, and the look after it the default enemy
+// again; an enemy of the player's own choice stays across the other looks.
+TEST(ArtLooks, TheEnemyFollowsTheContrastLook) {
+  filesreset();
+  setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
+  const std::string home = maketempdir();
+  setenv("HOME", home.c_str(), 1);
+  finddata();
+  auto name = [](pathname& p, const char* s) { std::snprintf(p.data(), p.size(), "%s", s); };
+  struct step { const char* enemybefore; const char* background; const char* enemy; };
+  const step steps[] = {
+      {"mummy.lbm", "temple.lbm", "mummy.lbm"},          // from redbrick: the choice stays
+      {nullptr, "icecave.lbm", "mummy.lbm"},
+      {nullptr, "contrast.lbm", contrastenemy},
+      {nullptr, "redbrick.lbm", "badguy.lbm"},
+      {"spiralthing.lbm", "temple.lbm", "spiralthing.lbm"},
+  };
+  name(gfxname0, "redbrick.lbm");
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.background);
+    if (s.enemybefore) {
+      name(gfxname2, s.enemybefore);
+      ASSERT_EQ(getgfx(2), nullptr);
+    }
+    ASSERT_EQ(nextbackground(), 1);
+    EXPECT_STREQ(gfxname0.data(), s.background);
+    EXPECT_STREQ(gfxname2.data(), s.enemy);
+    // the set's pixels are the named picture's
+    const picture& want = pic(s.enemy);
+    EXPECT_EQ(std::vector<uint8_t>(gfxsets[2].pixels, gfxsets[2].pixels + picsize), want.px);
+  }
+}
+
 // The hero and the enemy of the high-contrast look differ in shape, not only in colour: in
 // every running and climbing figure many pixels are opaque in one and clear in the other.
 TEST(ArtLooks, TheContrastEnemyHasAShapeOfItsOwn) {
