@@ -32,13 +32,10 @@ cmake --install "$work/build" >/dev/null
 g++ -O2 -std=c++20 -Wall -Wextra x/bench/probe.cpp -o "$work/probe" -lX11 -lXtst
 g++ -O2 -std=c++20 -Wall -Wextra bench/floor.cpp -o "$work/floor" -pthread
 
-fifo="$work/displayfd"
-mkfifo "$fifo"
+. tools/xvfb.sh
 # room for the window at zoom 3 (1920x1440)
-Xvfb -displayfd 4 -screen 0 2048x1536x24 -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r num <"$fifo"
-export DISPLAY=":$num"
+TMPDIR=$work startxvfb 2048x1536x24
+xvfb=$xvfbpid
 mkdir -p "$work/home"
 
 echo "running the installed game on $DISPLAY for $seconds s ..."

@@ -106,16 +106,13 @@ void tally() {
   // the built-in level has no resource of its own, so nothing of it can be kept
   if (clevel >= 1 && clevel <= maxlevel && score > bestscore) {
     centertext("");
-    std::snprintf(line, sizeof line, "YOU JUST GOT THE HIGH SCORE FOR LEVEL %04d!!!", clevel);
-    centertext(line);
     moviehdr h;   // the start value stays as the recording began
     readmoviehdr(movie.data(), moviehead, h);
     h.score = score;
     for (size_t i = 0; i < h.name.size(); i++) h.name[i] = playername[i];
     writemoviehdr(h, movie.data());
-    // everything up to and including the run being recorded; a failed write loses only
-    // this best score, and play goes on
-    putresource(2 * clevel - 1, movie.data(), static_cast<int>(mpoint - movie.data()) + 2);
+    // decided under the library's lock against what is stored then; says what came of it
+    storebest(pty);
   }
   // what the tally waits for, below its longest text
   pty = pressy;
@@ -290,7 +287,10 @@ void nextlevel(int passed) {
 }
 
 void mode8() {
-  if (!checkdown(ksspace) && !checkdown(ksescape)) {
+  // the tally waits for its store: the frames go on, and the keys count once it has answered
+  const bool waiting = storepending();
+  storestep();
+  if (waiting || (!checkdown(ksspace) && !checkdown(ksescape))) {
     stepbottom();
     drawbottom();
     return;
@@ -339,6 +339,7 @@ void flowreset() {
   tallyback = nullptr;
   tallyplaying = 0;
   tallycount2 = 0;
+  storereset();
 }
 
 // Screen changes happen at once; these mark where a fade would go.

@@ -122,6 +122,7 @@ void paintfield();
 void setbottom(const char* text);        // the rule text, centred
 void playerbottom();                     // the rule text: the player line
 void notebottom(const char* text, int ticks);
+bool notestands(const char* text);       // the message on the line is text and still counts
 void stepbottom();                       // one frame: counts the message down, fills bottomwant
 void drawbottom();                       // draws the changed characters, playing or not
 void pauseline(int on);                  // iterate: 1 at the pause (drawn at once), 0 after it

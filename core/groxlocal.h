@@ -20,4 +20,16 @@ bool addeddown(unsigned keysym);
 // m: mutes or unmutes the sound and says so for two seconds on the line below the playfield.
 void togglesound();
 
+// The tally's store of a new best game (its movie head filled in): storebest tries at once and
+// writes what it came to on the tally's line y and the one below ("STORING..." until the
+// answer); storestep tries again, once a frame of the tally, until the answer has come.
+// While it is pending the tally waits, and the movie buffer and levelback must stay.
+void storebest(int y);
+void storestep();
+bool storepending();
+void storereset();
+
+// A question on the line below the playfield (the quit's, F7's) stands three seconds.
+constexpr int askframes = 96;
+
 #endif

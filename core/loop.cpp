@@ -10,6 +10,7 @@
 
 #include "anim/anim.h"
 #include "core/grox.h"
+#include "core/groxlocal.h"
 #include "edit/edit.h"
 #include "x/x.h"
 
@@ -58,20 +59,27 @@ void flagwake(int n) {
   syscall(SYS_futex, flagword(), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
 }
 
-// Alt-X with editor work unsaved asks once: a second Alt-X within three seconds quits
-constexpr int quitwarnframes = 96;
+// Alt-X with editor work unsaved asks once: a second Alt-X while the question stands quits
 constexpr const char* quitwarntext = "UNSAVED WORK - ALT-X AGAIN QUITS";
 constexpr const char* quitwarnedit = "unsaved work - alt-x again quits";   // the editor's style
 constexpr const char* quitwarnanim = "ALT-X AGAIN";   // the 12 places of the graphics editor's line
 int quitwarning = 0;   // frames the question still stands
 
-bool unsavedwork() { return eunsaved || unsavedsets(); }
+// a best game still waiting for the library's lock is work a quit would lose too
+bool unsavedwork() { return eunsaved || unsavedsets() || storepending(); }
 
-// the question on the line of the activity on screen
-void warnquit() {
-  if (mode == mode4) centermsg(quitwarnedit);
-  else if (mode == mode2) animsay(quitwarnanim);
-  else notebottom(quitwarntext, quitwarnframes);
+// the question on the line of the activity on screen; it stands as long as that line's message
+int warnquit() {
+  if (mode == mode4) {
+    centermsg(quitwarnedit);
+    return emsgframes;
+  }
+  if (mode == mode2) {
+    animsay(quitwarnanim);
+    return saytime;
+  }
+  notebottom(quitwarntext, askframes);
+  return askframes;
 }
 
 // the status band copies reach past the right edge on purpose; copies clip them
@@ -180,19 +188,36 @@ int iterate() {
   framecount.fetch_add(1, std::memory_order_relaxed);
 
   int paused = 0;
+  int askedpaused = 0;   // the question stands over the pause line
   for (;;) {
     itimerflag.store(0);
     scaninput();
-    if (quitwarning > 0) quitwarning--;   // every tick, paused ones too
+    // the question lapses only while it is on screen, not while the pause line covers it
+    if (quitwarning > 0 && (!paused || askedpaused)) {
+      if (paused) stepbottom();   // its message counts down with it
+      if (--quitwarning == 0) {
+        if (notestands(quitwarntext)) notebottom("", 0);
+        if (paused) {
+          askedpaused = 0;
+          pauseline(1);
+          copyframe();
+        }
+      }
+    }
     // the window manager's close button asks as Alt-X does
     if (altxdown() || closeasked()) {
       if (quitwarning > 0 || !unsavedwork()) return 1;
-      quitwarning = quitwarnframes;
-      warnquit();
+      quitwarning = warnquit();
+      // the question ends the frame: nothing else of it happens (no mirror, no dig)
+      if (!paused) return 0;
+      askedpaused = 1;
+      drawbottom();
+      copyframe();
     }
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
     if (checkdown(kspause) && playing) {
       paused = !paused;
+      askedpaused = 0;
       // the line below the playfield says so at once, and reads as before when play goes on
       pauseline(paused);
       if (paused) copyframe();

@@ -66,8 +66,15 @@ void saveplayername() {
 }
 
 // F7: the next background set, in play at once as after the graphics editor, and kept in the
-// rc file for the next start (a file that cannot be written is not reported).
+// rc file for the next start (a file that cannot be written is not reported). With the
+// background edited and not saved it asks first, as Alt-X does; F7 again while asked discards.
+constexpr const char* lookwarntext = "UNSAVED PICTURES - F7 AGAIN DISCARDS";
 void nextlook() {
+  if ((unsavedsets() & 1) && !notestands(lookwarntext)) {
+    notebottom(lookwarntext, askframes);
+    return;
+  }
+  if (notestands(lookwarntext)) notebottom("", 0);
   if (nextbackground()) {
     makefigures();
     char path[256];

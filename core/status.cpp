@@ -103,6 +103,12 @@ void notebottom(const char* text, int ticks) {
   composebottom();
 }
 
+bool notestands(const char* text) {
+  std::array<char, 76> line;
+  centreline(line, text);
+  return bottomnoteticks > 0 && line == bottomnote;
+}
+
 void stepbottom() {
   if (bottomnoteticks > 0) bottomnoteticks--;
   composebottom();

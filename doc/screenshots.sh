@@ -9,13 +9,12 @@ mkdir -p "$out"
 work=$(mktemp -d)
 big=
 trap 'kill $game $xvfb $big 2>/dev/null || true; rm -rf "$work"' EXIT
-disp=:$((70 + RANDOM % 200))
-Xvfb "$disp" -screen 0 680x520x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$disp
+game= xvfb=
+. "$(dirname "$0")/../tools/xvfb.sh"
+startxvfb 680x520x24
+xvfb=$xvfbpid
 # pictures need no sound: the game leaves the sound device alone
 export GROXER_SOUND=off
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$work/home"
 # F4 starts level 77, a game with enemies about
 HOME=$work/home USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" 77 >/dev/null 2>&1 &
@@ -65,11 +64,8 @@ done
 
 # the demo again, at zoom 2 on a screen of its own
 kill "$game" 2>/dev/null || true
-bigdisp=:$((270 + RANDOM % 200))
-Xvfb "$bigdisp" -screen 0 1320x1000x24 -nolisten tcp >/dev/null 2>&1 &
-big=$!
-export DISPLAY=$bigdisp
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+startxvfb 1320x1000x24
+big=$xvfbpid
 HOME=$work/home USER=groxer GROXER_LIB=$build/share/groxer "$build/groxer" --zoom 2 >/dev/null 2>&1 &
 game=$!
 win=

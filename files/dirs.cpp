@@ -112,8 +112,6 @@ bool inbuildtree() {
   return strncmp(exe.data(), real.data(), rl) == 0 && exe[rl] == '/';
 }
 
-namespace {
-
 void findlib() {
   const char* env = getenv("GROXER_LIB");
   const char* lib = env && *env ? env : inbuildtree() ? GROXER_BUILD_LIB : GROXER_INSTALL_LIB;
@@ -124,6 +122,8 @@ void findlib() {
   copyname(libname, lib);
   remslash(libname.data());
 }
+
+namespace {
 
 // A crash of an older writer can leave the levels only under the backup name.
 void recoverbackup() {
@@ -362,6 +362,7 @@ void finddata() {
   if (!rc[0]) toolong(dir.data(), rcname.data());
   // what a write cut short by a crash or SIGKILL left beside the files it was replacing
   for (const char* name : localfiles) cleanlocal(name);
+  if (std::array<char, 1024> said{}; updatelevels(said) != 0) printf("%s\n", said.data());
   fd = openregular(rc.data());
   if (fd >= 0) {
     close(fd);

@@ -18,6 +18,12 @@
 
 int lockwait = 5000;
 
+long nowms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 namespace {
 
 unsigned tempcount = 0;   // makes temporary names unique within the process
@@ -52,11 +58,6 @@ void sigresume() {
   if (const int sig = pendingsignal.exchange(0)) raise(sig);
 }
 
-long nowms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Splits path into its directory ("." when it has none) and its last part.
 void splitpath(const char* path, std::array<char, 4200>& dir, const char** base) {
@@ -289,6 +290,7 @@ int lockwithin(filelock& l, const char* path, int waitms) {
 }  // namespace
 
 int lockopen(filelock& l, const char* path) { return lockwithin(l, path, lockwait); }
+int locktry(filelock& l, const char* path) { return lockwithin(l, path, 0); }
 
 void lockclose(filelock& l) {
   if (l.fd >= 0) close(l.fd);

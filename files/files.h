@@ -65,6 +65,8 @@ constexpr int maxresources = 512;
 // cannot be opened; -2 it is shorter than its head; -3 not a resource file (bad magic or
 // more than 512 entries).
 int getresource(int n, uint8_t* dst, int max);
+// As getresource, from the resource file open at fd (another library, or one read under its lock).
+int readresource(int fd, int n, uint8_t* dst, int max);
 // Whether the whole resource file reads: 0, or -1 to -4 as getresource and putresources, -7
 // its directory does not fit its data (a file cut short or damaged). Reads only.
 int checkresources();
@@ -89,6 +91,10 @@ struct resedit {
 // inside the directory or over another; -8 another program held the lock for lockwait ms;
 // -6 the new file cannot be created or written.
 int putresources(const resedit* edits, int count);
+// As putresources, for a writer that already holds the lock l of resourcename (lockopen), to
+// decide its changes from what it read under it; the lock stays held.
+struct filelock;
+int putresourcesheld(const filelock& l, const resedit* edits, int count);
 // What a negative answer of putresources means, for a message after the file's name; the
 // damaged file's text says how to recover.
 const char* resourcefault(int code);
@@ -159,6 +165,9 @@ extern int lockwait;   // milliseconds a writer waits for the lock (5000; tests 
 // 0 locked; -1 the file cannot be opened (errno ENOENT when missing) or is not a regular
 // file; -8 the lock was not had within lockwait ms.
 int lockopen(filelock& l, const char* path);
+// As lockopen, but gives up at once (-8) when another holds the lock: a writer that must not
+// stop the frame tries again in the next one.
+int locktry(filelock& l, const char* path);
 void lockclose(filelock& l);
 // Start-up: removes the temporaries (path.PID-N.tmp, exactly) of writers of path that ended
 // without finishing, beside the file a link at path points to; only when nobody holds the
@@ -176,7 +185,9 @@ extern std::array<char*, 4> gfxnames;
 extern std::array<int, 6> movekeys;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
-constexpr std::array<const char*, 4> localfiles = {"levels.gxl", "levels.names", "groxrc", "player.nam"};
+constexpr std::array<const char*, 7> localfiles = {"levels.gxl",      "levels.names",     "groxrc",
+                                                   "player.nam",      "levels.origin",    "levels.gxl.old",
+                                                   "levels.names.old"};
 // The local directory dir and the localfiles in it must be the user's own: owned by the
 // effective user and writable by neither group nor others (a link of our own is judged by the
 // file it leads to; one of another user's is refused). Null when they are, or are not there
@@ -196,6 +207,8 @@ const char* untrusted(const char* dir);
 // The library directory is $GROXER_LIB when set and not empty; else the build's data
 // directory when the program runs from inside the build tree; else the installed one.
 void finddata();
+// finddata's first step alone: fills libname by that rule (a name too long ends the process).
+void findlib();
 // True when this program was started from inside the build tree (GROXER_BUILD_LIB's tree).
 bool inbuildtree();
 // Start-up, after the window: applies the key=value lines of the rc file (letters lowered,
@@ -267,6 +280,11 @@ void setlevelname(levelname& e, int level, uint32_t sum, const char* name, const
 int formatlevelname(const levelname& e, char* dst, int size);
 // Level n's name and hint when its line is there and its checksum is sum: 1, else 0.
 int getlevelname(int n, uint32_t sum, levelname& out);
+// Calls take for every line of the name file at path (cut at 512 bytes, without its line end)
+// with e the line read as a level's line, or null for a line of another kind: 0, or -1 (errno
+// says why) when the file cannot be opened.
+int readnamelines(const char* path, void (*take)(void* ctx, const char* line, int len, const levelname* e),
+                  void* ctx);
 // Makes the name file beside resourcename a copy of the library's (empty when the library has
 // none), only while there is none yet: it is written whole beside and linked into place, never
 // over a file another writer made meanwhile. 0 there now; -1 (errno says why) nothing made.
@@ -276,6 +294,21 @@ int seedlevelnames();
 // (seedlevelnames, so that concurrent first writers take one lock): 0, or -1 and the old file
 // as it was.
 int putlevelname(const levelname& e);
+
+// ---- bringing the levels up to date ------------------------------------------------
+
+// Brings the levels at resourcename, and the name file beside them, up to date with the
+// library's (libname) when it is not the library they came from, as "levels.origin" beside
+// them records (or, before there is one, the checksums of the name file beside them). Under
+// the locks of both files: a level the library gave and the player never changed takes its
+// new version with its stored game (a level that is the same keeps the player's best, even
+// where its number changed); a level the player changed or made is never replaced; new
+// library levels are added, and where one is numbered as the player's own level, that level
+// moves, with its game and its name, to the first free number after the library. The old
+// files stay beside as "levels.gxl.old" and "levels.names.old". line gets one line without a
+// newline: what was done (1), why nothing was to be done (0), or why nothing could be (-1,
+// and nothing changed).
+int updatelevels(std::array<char, 1024>& line);
 
 // ---- movie records ----------------------------------------------------------------
 
@@ -293,6 +326,30 @@ static_assert(sizeof(int32_t) + sizeof(moviehdr::name) + 1 == moviehead, "the he
 bool readmoviehdr(const uint8_t* p, int n, moviehdr& h);
 // Writes h as the moviehead bytes at p.
 void writemoviehdr(const moviehdr& h, uint8_t* p);
+
+// ---- the best game of a level ------------------------------------------------------
+
+// A game that passed a level, to be kept as that level's best game: the level's record as the
+// game began, and the movie record of the game (resource 2n-1), its head filled in.
+constexpr int levelbytes = 180;
+struct bestgame {
+  int level = 0;                          // 1 to 256
+  std::array<uint8_t, levelbytes> rec{};  // the level's 180 bytes that were played
+  const uint8_t* movie = nullptr;         // len bytes, which must stay while the write is open
+  int len = 0;
+  long since = -1;                        // monotonic ms of the first try; -1 none yet
+  int error = 0;                          // errno of a write that failed (-6)
+};
+// What putbest came to: stored; a game at least as good is stored already; the level is no
+// longer the one played; the lock is held by another, try again in the next frame.
+constexpr int beststored = 0, bestbeaten = 1, bestchanged = 2, bestwaiting = 3;
+// The tally, once a frame until it answers other than bestwaiting: one try at the library's
+// lock, never waiting for it. Under the lock the level's record and the head of its stored
+// movie are read afresh; the movie is stored only when the record is still g.rec and its score
+// (bytes 0 to 3) beats the stored one (none stored: any). bestwaiting while the lock is held
+// and lockwait ms have not passed since the first try, then -8; on any failure (as
+// putresources: -1 to -7) the library is as it was.
+int putbest(bestgame& g);
 
 // Tests: sets the rc keys and picture names to their defaults, forgets the paths, and clears
 // the reader's palette and the sets' palettes and slots (their pixel buffers stay).

@@ -27,6 +27,10 @@ ssize_t readall(int fd, void* dst, size_t n, off_t off = -1);
 // Writes all n bytes (at off when off >= 0); 0 done, -1 failed or fell short.
 int writeall(int fd, const void* src, size_t n, off_t off = -1);
 
+// Milliseconds of the monotonic clock, for the waits of the lock.
+long nowms();
+
+
 // Takes set's pixels and palette as they are now for what was last loaded or saved.
 void markgfxsaved(int set);
 

@@ -168,6 +168,19 @@ int getlevelname(int n, uint32_t sum, levelname& out) {
   return found;
 }
 
+int readnamelines(const char* path, void (*take)(void* ctx, const char* line, int len, const levelname* e),
+                  void* ctx) {
+  const int fd = openregular(path);
+  if (fd < 0) return -1;
+  eachline(fd, [&](const char* line, int len) {
+    levelname e;
+    take(ctx, line, len, parseline(line, len, e) ? &e : nullptr);
+    return true;
+  });
+  close(fd);
+  return 0;
+}
+
 int seedlevelnames() {
   pathname path, lib;
   if (!namesbeside(path.data(), resourcename.data())) return -1;

@@ -127,6 +127,19 @@ int rebuild(int in, uint32_t n, uint64_t size, const resedit* edits, int count, 
   return 0;
 }
 
+// Whether a list of changes cannot be applied: none, too many, a number outside 0..511 or
+// given twice, a negative length, or bytes missing.
+bool badedits(const resedit* edits, int count) {
+  if (!edits || count < 1 || count > maxresources) return true;
+  for (int k = 0; k < count; ++k) {
+    const resedit& e = edits[k];
+    if (e.n < 0 || e.n >= maxresources || e.len < 0 || (e.len > 0 && !e.data)) return true;
+    for (int j = 0; j < k; ++j)
+      if (edits[j].n == e.n) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int rlout(int fd, uint32_t value) {
@@ -138,6 +151,12 @@ int rlout(int fd, uint32_t value) {
 int getresource(int n, uint8_t* dst, int max) {
   const int fd = openregular(resourcename.data());
   if (fd < 0) return -1;   // missing, or no regular file
+  const int result = readresource(fd, n, dst, max);
+  close(fd);
+  return result;
+}
+
+int readresource(int fd, int n, uint8_t* dst, int max) {
   uint32_t count = 0;
   int result = readhead(fd, &count);
   if (result == 0 && n >= 0 && uint32_t(n) < count && max > 0 && dst) {
@@ -151,7 +170,6 @@ int getresource(int n, uint8_t* dst, int max) {
       }
     }
   }
-  close(fd);
   return result;
 }
 
@@ -171,16 +189,17 @@ int putresource(int r, const uint8_t* data, int len) {
 }
 
 int putresources(const resedit* edits, int count) {
-  if (!edits || count < 1 || count > maxresources) return -5;
-  for (int k = 0; k < count; ++k) {
-    const resedit& e = edits[k];
-    if (e.n < 0 || e.n >= maxresources || e.len < 0 || (e.len > 0 && !e.data)) return -5;
-    for (int j = 0; j < k; ++j)
-      if (edits[j].n == e.n) return -5;
-  }
+  if (badedits(edits, count)) return -5;
   // from the read of the old file to the new one's rename no other writer comes between
   filelock l;
   if (const int busy = lockopen(l, resourcename.data())) return busy;
+  const int result = putresourcesheld(l, edits, count);
+  lockclose(l);
+  return result;
+}
+
+int putresourcesheld(const filelock& l, const resedit* edits, int count) {
+  if (badedits(edits, count)) return -5;
   uint32_t n = 0;
   uint64_t size = 0;
   int result = loaddirectory(l.fd, &n, &size);
@@ -194,7 +213,6 @@ int putresources(const resedit* edits, int count) {
       else if (tempcommit(t) != 0) result = -6;
     }
   }
-  lockclose(l);
   return result;
 }
 

@@ -77,6 +77,14 @@ void tellfailed(const char* path) {
 
 }  // namespace
 
+void findserver(char* dst, const char* installed, bool frombuild) {
+  if (std::snprintf(dst, 256, "%s/%s", libname.data(), servername) >= 256) dst[0] = 0;
+  // an installed game keeps its server with the other programs, not with the data; a game
+  // run from its build tree has its own beside the build's data and never takes that one
+  if (!frombuild && access(dst, X_OK) != 0 && access(installed, X_OK) == 0)
+    std::snprintf(dst, 256, "%s", installed);
+}
+
 void init_sound() {
   // the server leaves no zombie, so the liveness probe sees it gone as soon as it ends
   signal(SIGCHLD, SIG_IGN);
@@ -95,10 +103,7 @@ void init_sound() {
   static char path[256];
   static char second[256];
   static char dirs[800];
-  if (std::snprintf(path, sizeof path, "%s/%s", libname.data(), servername) >= 256) path[0] = 0;
-  // an installed game keeps its server with the other programs, not with the data
-  if (access(path, X_OK) != 0 && access(installedserver, X_OK) == 0)
-    std::snprintf(path, sizeof path, "%s", installedserver);
+  findserver(path, installedserver, inbuildtree());
   if (std::snprintf(second, sizeof second, "%s/%s/%s", localname.data(), localdirname.data(),
                     servername) >= 256)
     second[0] = 0;  // a path cut short could name another program: try none instead

@@ -18,6 +18,10 @@ extern std::array<uint8_t, 19> sound_flags;
 extern int soundmuted;                // m in the demo, the menu and play: requests are dropped
 
 void init_sound();            // start-up, after the window, before the rc file
+// The server init_sound starts, into dst (256 bytes): the library's own (libname/vidideviri)
+// when it is there; else, unless the game runs from its build tree (frombuild), the installed
+// one when that is there; else the library's again, for the message when it fails.
+void findserver(char* dst, const char* installed, bool frombuild);
 int play_sound(int request);
 void maybe_play_sound(int n);
 void sound_completed(int n);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -120,9 +121,12 @@ class animx : public ::testing::Test {
     auto glyphs = [](int n) { return n > 98 ? std::pair{48, 48} : std::pair{26 + n / 10, 26 + n % 10}; };
     const auto [a1, a2] = glyphs(a);
     const auto [b1, b2] = glyphs(b);
+    // plain copies: clang 14 cannot capture structured bindings in a lambda
+    const std::array<uint32_t, 4> want = {col(glyphcolour(a1)), col(glyphcolour(a2)), col(glyphcolour(b1)),
+                                          col(glyphcolour(b2))};
     return waitfor([&](const std::vector<uint8_t>& s) {
-      return rgbat(s, 463, 21) == col(glyphcolour(a1)) && rgbat(s, 471, 21) == col(glyphcolour(a2)) &&
-             rgbat(s, 487, 21) == col(glyphcolour(b1)) && rgbat(s, 495, 21) == col(glyphcolour(b2));
+      return rgbat(s, 463, 21) == want[0] && rgbat(s, 471, 21) == want[1] && rgbat(s, 487, 21) == want[2] &&
+             rgbat(s, 495, 21) == want[3];
     });
   }
   // Pointer to view pixel (x, y), once the game has seen it there.
@@ -438,15 +442,83 @@ TEST_F(animx, savesayssavedorfailed) {
   for (const std::string& n : listdir(g.home + "/.groxer")) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
 }
 
-// A figure changed and not saved makes Alt-X ask on the editor's line; saved, Alt-X quits.
+// A figure changed and not saved makes Alt-X ask on the editor's line, and the Alt-X that
+// asks ends its frame: its x does not mirror the figure. Saved, Alt-X quits.
 TEST_F(animx, altxaskswhileapictureisunsaved) {
   viewpress(1, 2, 3);
   chord(ksaltl, ksx);
   ASSERT_TRUE(g.running()) << "quit with the picture unsaved";
   EXPECT_TRUE(says("ALT-X AGAIN"));
-  save();
+  std::vector<uint8_t> want = orig[0];
+  want[picw * 3 + 2] = 1;
+  EXPECT_EQ(save().pixels, want) << "the figure changed with the question";
   chord(ksaltl, ksx);
   EXPECT_EQ(g.wait(), 0) << "saved, and Alt-X did not quit";
+}
+
+// The line below the playfield (the demo's, the menu's), as the window shows it.
+std::vector<uint8_t> bottomline(const std::vector<uint8_t>& rgb) {
+  const size_t row = size_t(winw) * 3;
+  if (rgb.size() < 456 * row) return {};
+  return std::vector<uint8_t>(rgb.begin() + 444 * row, rgb.begin() + 456 * row);
+}
+
+// With a picture unsaved the quit question shows over the pause and lapses there while it is
+// on screen; one the pause line covers does not lapse, and stands again after the pause.
+TEST_F(animx, thequitquestionstandsoverthepause) {
+  viewpress(1, 2, 3);
+  g.key(ksescape);   // the demo of the built-in level plays on
+  g.frames(8);
+  g.key(kspause);
+  g.frames(4);
+  const std::vector<uint8_t> paused = bottomline(g.grab());
+  chord(ksaltl, ksx);
+  ASSERT_TRUE(g.running()) << "quit with the picture unsaved";
+  const std::vector<uint8_t> asked = bottomline(g.grab());
+  EXPECT_NE(asked, paused) << "no question while paused";
+  g.frames(96 + 8);
+  EXPECT_EQ(bottomline(g.grab()), paused) << "the question did not lapse while shown";
+  chord(ksaltl, ksx);
+  ASSERT_TRUE(g.running()) << "a lapsed question quit";
+  EXPECT_EQ(bottomline(g.grab()), asked);
+  g.key(kspause);   // on, the question standing; paused again, the pause line covers it
+  g.frames(4);
+  EXPECT_EQ(bottomline(g.grab()), asked);
+  g.key(kspause);
+  g.frames(150);
+  g.key(kspause);
+  g.frames(4);
+  EXPECT_EQ(bottomline(g.grab()), asked) << "the question lapsed under the pause line";
+  chord(ksaltl, ksx);
+  EXPECT_EQ(g.wait(), 0) << "the standing question did not quit";
+}
+
+// F7 in the menu with the background edited and not saved asks first; F7 again discards the
+// edit and steps to the next background, after which Alt-X quits at once.
+TEST_F(animx, f7asksbeforediscardingthebackground) {
+  ASSERT_TRUE(writefile(lib + "/icecave.lbm", readfile(lib + "/" + picnames[0])));
+  viewpress(1, 2, 3);
+  g.key(ksescape);
+  g.frames(8);
+  g.key(ksspace);
+  g.frames(8);
+  const std::string rc = g.home + "/.groxer/groxrc";
+  const std::string before = readfile(rc);
+  const std::vector<uint8_t> menu = bottomline(g.grab());
+  g.key(ksf7);
+  g.frames(4);
+  EXPECT_EQ(readfile(rc), before) << "F7 discarded the edit at once";
+  EXPECT_NE(bottomline(g.grab()), menu) << "F7 did not ask";
+  g.key(ksf7);
+  g.frames(4);
+  EXPECT_NE(readfile(rc).find("background=icecave.lbm\n"), std::string::npos) << readfile(rc);
+  EXPECT_EQ(bottomline(g.grab()), menu) << "the question stayed";
+  g.keydown(ksaltl);
+  g.frames(1);
+  g.key(ksx);
+  g.frames(1);
+  g.keyup(ksaltl);
+  EXPECT_EQ(g.wait(), 0) << "the discarded edit still counted as unsaved";
 }
 
 TEST_F(animx, setswitchkeepsthefigure) {

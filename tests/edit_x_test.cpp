@@ -461,7 +461,7 @@ TEST_F(editx, altxaskswhiletheleveliswrittennowhere) {
   altx();
   ASSERT_TRUE(g.running()) << "quit with the level unsaved";
   EXPECT_TRUE(showsline(msgline("unsaved work - alt-x again quits")));
-  g.frames(110);   // the question lapses after three seconds: asked again
+  g.frames(130);   // the question lapses with the editor's message, after 120 frames: asked again
   altx();
   EXPECT_TRUE(g.running());
   altx();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/grox.h"
@@ -44,6 +45,24 @@ inline unsigned long openlikestart() {
   xsettle();
   return win;
 }
+
+// A suite whose cases drive the frame loop in this process: the game's window as the program's
+// start opens it, and the timer thread that gives the frames their ticks.
+class windowsuite : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    win = openlikestart();
+    ASSERT_NE(win, 0u);
+    timer = std::thread(itimerthread);
+  }
+  static void TearDownTestSuite() {
+    killme.store(1);
+    timer.join();
+    closex();
+  }
+  static inline unsigned long win = 0;
+  static inline std::thread timer;
+};
 
 inline levelrows emptyrows() { return levelrows(15, std::string(24, '0')); }
 
@@ -111,6 +130,27 @@ inline std::string useresources(const std::string& home) {
   if (!fileexists(path)) writefile(path, std::string("GROX\0\0\0\0", 8), 0600);
   std::snprintf(resourcename.data(), resourcename.size(), "%s", path.c_str());
   return path;
+}
+
+// A game of level (in the grid's resource file) as play leaves it when the hero climbs out,
+// played by "tallyman": one recorded run of seven ticks to the right, the score, bonus clock
+// and playflags given. Answers whether the level loaded.
+inline bool endofplay(int level, int32_t points, int bonus, int flags) {
+  worldreset();
+  playername.fill(0);
+  std::memcpy(playername.data(), "tallyman", 8);
+  clevel = level;
+  if (!loadlevel(clevel)) return false;
+  playing = 1;
+  recording = 1;
+  mode = mode1;
+  initplay(clevel, randcount2);
+  movie[21] = 7;
+  movie[22] = aright;
+  score = points;
+  time1 = bonus;
+  playflags = flags;
+  return true;
 }
 
 // A fresh home whose resource file holds the given levels as levels 1, 2, ...
@@ -277,6 +317,15 @@ constexpr int highscorey = 150 + 7 * 16;
 // The tally is up: a blank status band and text at y = 150.
 inline bool tallyshown(const std::vector<uint8_t>& rgb) {
   return inkspan(rgb, 24).first == -1 && inkspan(rgb, 150).first != -1;
+}
+
+// The line at y shows a centred text of this many characters (the tally's lines, whose first
+// and last glyphs have ink in their cells).
+bool saysat(const std::vector<uint8_t>& rgb, int y, const std::string& text) {
+  const int len = static_cast<int>(text.size());
+  const int x0 = 320 - 8 * (len / 2);
+  const auto [lo, hi] = inkspan(rgb, y);
+  return lo >= x0 && lo < x0 + 8 && hi >= x0 + 8 * (len - 1) && hi < x0 + 8 * len;
 }
 
 // The default movement keys of a first start (keypad).

@@ -10,24 +10,7 @@ using namespace flowtest;
 
 namespace {
 
-class FlowTally : public ::testing::Test {
- public:
-  // The window with the real pictures and font, set up as the program's start does.
-  static void SetUpTestSuite() {
-    win = openlikestart();
-    ASSERT_NE(win, 0u);
-    timer = std::thread(itimerthread);
-  }
-  static void TearDownTestSuite() {
-    killme.store(1);
-    timer.join();
-    closex();
-  }
-  static unsigned long win;
-  static std::thread timer;
-};
-unsigned long FlowTally::win = 0;
-std::thread FlowTally::timer;
+class FlowTally : public windowsuite {};
 
 struct tallycase {
   const char* what;
@@ -45,22 +28,8 @@ std::vector<uint8_t> shown;
 
 void passlevel(const tallycase& c, const std::string& home, int next) {
   shown.clear();
-  worldreset();
   useresources(home);
-  playername.fill(0);
-  std::memcpy(playername.data(), "tallyman", 8);
-  clevel = c.level;
-  ASSERT_EQ(loadlevel(clevel), 1);
-  playing = 1;
-  recording = 1;
-  mode = mode1;
-  initplay(clevel, randcount2);
-  // one recorded run of seven ticks to the right
-  movie[21] = 7;
-  movie[22] = aright;
-  score = c.points;
-  time1 = c.bonus;
-  playflags = c.flags;
+  ASSERT_TRUE(endofplay(c.level, c.points, c.bonus, c.flags));
 
   // the tally as the window shows it, taken before space is pressed
   std::atomic<bool> done{false};

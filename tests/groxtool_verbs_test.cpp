@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,10 +29,12 @@ const std::string library = std::string(GROXER_BUILD_LIB) + "/levels.gxl";
 
 using result = shellresult;
 
-// groxtool with the arguments (quoted for the shell), HOME an empty directory of its own
-result run(const std::string& args) {
+// groxtool with the arguments (quoted for the shell), HOME an empty directory of its own and
+// GROXER_LIB naming the library it is to take its pictures and names from (the build's,
+// never what may be installed)
+result run(const std::string& args, const std::string& shared = GROXER_BUILD_LIB) {
   const std::string dir = maketempdir();
-  return runshell("env -u GROXER_LIB HOME='" + dir + "' '" + tool + "' " + args, dir);
+  return runshell("env GROXER_LIB='" + shared + "' HOME='" + dir + "' '" + tool + "' " + args, dir);
 }
 
 // a private copy of the default library
@@ -398,19 +401,63 @@ TEST(GroxtoolVerbs, ReadingVerbsSayTheLibraryIsDamaged) {
   EXPECT_EQ(readfile(cut).size(), 5000u) << "reading never writes";
 }
 
+// The library that names a home's levels is the game's: $GROXER_LIB when set and not empty,
+// else (groxtool runs from the build tree here) the build's own, never an installed one.
+TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
+  const std::string lib = copylibrary();
+  const std::string own = maketempdir();
+  const std::string line = textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")).at(0);
+  const size_t tab = line.find('\t', line.find('\t') + 1);
+  ASSERT_NE(tab, std::string::npos) << line;
+  // level 1's line with its checksum, under a name of this library's own
+  ASSERT_TRUE(writefile(own + "/levels.names", line.substr(0, tab) + "\tOwn Name\tOwn hint\n"));
+  const std::string built = nameline(std::string(GROXER_BUILD_LIB) + "/levels.names", 1).name.data();
+  ASSERT_FALSE(built.empty());
+  const std::string head = record(lib, 1);
+  ASSERT_GE(head.size(), 20u);
+  const std::string holder = head.substr(4, strnlen(head.data() + 4, 16));
+  ASSERT_FALSE(holder.empty());
+  struct libcase {
+    const char* what;
+    std::string env;      // the environment for groxtool
+    std::string name;     // level 1's name in the listing, "" for none
+  };
+  const std::vector<libcase> cases = {
+      {"GROXER_LIB names the library", "GROXER_LIB='" + own + "'", "Own Name"},
+      {"unset: the build's library", "-u GROXER_LIB", built},
+      {"empty: the build's library", "GROXER_LIB=", built},
+      {"a library without names", "GROXER_LIB='" + maketempdir() + "'", ""},
+  };
+  for (const libcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = maketempdir();
+    const result r = runshell("env " + c.env + " HOME='" + dir + "' '" + tool + "' list --levels '" + lib + "'", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> rows = textlines(r.out);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(0, 10), "0001   yes");
+    // the holder ends the line unless a name follows it in its column
+    std::string tail = "  " + holder;
+    if (!c.name.empty()) tail += std::string(16 - holder.size(), ' ') + "  " + c.name;
+    ASSERT_GT(rows[1].size(), tail.size());
+    EXPECT_EQ(rows[1].substr(rows[1].size() - tail.size()), tail) << rows[1];
+  }
+}
+
 TEST(GroxtoolVerbs, ListAndShow) {
   const std::string lib = copylibrary();
+  const std::string nameless = maketempdir();   // a library without a name file
   const int count = levelcount(lib);
-  const result l = run("list --levels '" + lib + "'");
+  const result l = run("list --levels '" + lib + "'", nameless);
   ASSERT_EQ(l.status, 0) << l.err;
   EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), count + 1);
   EXPECT_NE(l.out.find("0001   yes"), std::string::npos) << l.out;
   // after an import level 2 is no longer solved
-  const result ex = run("export 2 --levels '" + lib + "'");
+  const result ex = run("export 2 --levels '" + lib + "'", nameless);
   const std::string file = maketempdir() + "/two.txt";
   ASSERT_TRUE(writefile(file, ex.out));
-  ASSERT_EQ(run("import 2 '" + file + "' --levels '" + lib + "'").status, 0);
-  // the copy had no name file: the exported text named the level by its number
+  ASSERT_EQ(run("import 2 '" + file + "' --levels '" + lib + "'", nameless).status, 0);
+  // neither the copy nor the library had a name file: the exported text named the level by its number
   EXPECT_NE(run("list --levels '" + lib + "'").out.find("0002   no" + std::string(48, ' ') + "level 0002\n"),
             std::string::npos);
   const result s = run("show 1 --levels '" + lib + "'");

@@ -63,6 +63,16 @@ std::string oldpicture() {
   return p;
 }
 
+// The environment of a game under a disk that fills after budget bytes (nolimit: never).
+std::vector<std::string> shimenv(long budget) {
+  const char* asan = getenv("ASAN_OPTIONS");
+  std::vector<std::string> env = {"LD_PRELOAD=" FAILWRITE_SO,
+      // the shim comes before a sanitizer runtime that the game may load
+      std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (asan ? ":" : "") + (asan ? asan : "")};
+  if (budget != nolimit) env.push_back("GROXER_FAILWRITE=" + std::to_string(budget));
+  return env;
+}
+
 class disk : public ::testing::TestWithParam<writer> {
  protected:
   static void SetUpTestSuite() {
@@ -96,11 +106,7 @@ class disk : public ::testing::TestWithParam<writer> {
     SCOPED_TRACE(std::string(w.name) + " with " + std::to_string(budget) + " bytes");
     prepare();
     const snapshot before = files();
-    const char* asan = getenv("ASAN_OPTIONS");
-    g.env = {"LD_PRELOAD=" FAILWRITE_SO,
-             // the shim comes before a sanitizer runtime that the game may load
-             std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (asan ? ":" : "") + (asan ? asan : "")};
-    if (budget != nolimit) g.env.push_back("GROXER_FAILWRITE=" + std::to_string(budget));
+    g.env = shimenv(budget);
     ASSERT_TRUE(g.start()) << g.out() << g.err();
     g.frames(8);
     w.act(g);
@@ -191,6 +197,44 @@ TEST_P(disk, failedwriteleaveseveryfileasitwas) {
     if (HasFatalFailure()) return;
     g = gamerun();
   }
+}
+
+// A new best game on a full disk: the tally says it could not be stored and why, and the
+// library keeps the old best for the next start.
+TEST(fulldisk, thetallysaysthebestgamewasnotstored) {
+  startxvfb();
+  gamerun g;
+  g.home = flowtest::makehome({flowtest::walklevel()});
+  flowtest::putmovie(g.home, 1, flowtest::movierecord(100, "old", {{12, aright}, {1, aup}}));
+  {
+    gamerun first;   // a first start sets up the rc file while there is room
+    first.home = g.home;
+    ASSERT_TRUE(first.start()) << first.err();
+    EXPECT_EQ(first.quit(), 0);
+  }
+  const std::string library = g.home + "/.groxer/levels.gxl";
+  const std::string before = readfile(library);
+  g.env = shimenv(0);
+  ASSERT_TRUE(g.start()) << g.out() << g.err();
+  g.frames(8);
+  tap(g, ksf4);
+  g.keydown(kpright);
+  g.frames(30);
+  g.keydown(kpup);
+  const std::vector<uint8_t> rgb = flowtest::waitgrab(g, [](const std::vector<uint8_t>& s) {
+    return flowtest::saysat(s, flowtest::highscorey, "COULD NOT STORE YOUR GAME");
+  });
+  EXPECT_FALSE(rgb.empty()) << "no word of the failed store";
+  if (!rgb.empty()) {
+    EXPECT_TRUE(flowtest::saysat(rgb, flowtest::highscorey + 16,
+                                 "THE LIBRARY CANNOT BE WRITTEN: NO SPACE LEFT ON DEVICE"));
+  }
+  g.keyup(kpup);
+  g.keyup(kpright);
+  tap(g, ksspace);
+  EXPECT_EQ(g.quit(), 0) << g.err();
+  EXPECT_EQ(readfile(library), before);
+  EXPECT_EQ(flowtest::moviescore(flowtest::readmovie(g.home, 1)), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(writes, disk, ::testing::ValuesIn(writers),

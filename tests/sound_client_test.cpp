@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,41 @@ TEST_F(soundclient, answersandarguments) {
   // program path, the local and library directories, the device name
   EXPECT_EQ(readfile(lib + "/args"),
             lib + "/vidideviri\n" + local + "," + lib + "\nwav:/dev/null\n");
+}
+
+// Which server is started: the library's own first; the installed one only for a game that
+// does not run from its build tree, so a test program never meets what may be installed.
+TEST_F(soundclient, findsthelibrarysserverbeforetheinstalledone) {
+  const std::string installed = maketempdir() + "/vidideviri";
+  const std::string own = lib + "/vidideviri";
+  struct servercase {
+    const char* what;
+    bool inlib, isinstalled, frombuild;
+    std::string want;
+  };
+  const std::vector<servercase> cases = {
+      {"the library's, from the build tree", true, true, true, own},
+      {"the library's, installed", true, true, false, own},
+      {"none in the library, from the build tree: never the installed one", false, true, true, own},
+      {"none in the library, installed: the installed one", false, true, false, installed},
+      {"nowhere, installed: the library's is named", false, false, false, own},
+  };
+  for (const servercase& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(own.c_str());
+    unlink(installed.c_str());
+    ASSERT_TRUE(!c.inlib || writefile(own, recorder, 0755));
+    ASSERT_TRUE(!c.isinstalled || writefile(installed, recorder, 0755));
+    std::array<char, 256> path{};
+    findserver(path.data(), installed.c_str(), c.frombuild);
+    EXPECT_EQ(std::string(path.data()), c.want);
+  }
+  // a library file that cannot run counts as none
+  ASSERT_TRUE(writefile(own, recorder, 0644));
+  ASSERT_TRUE(writefile(installed, recorder, 0755));
+  std::array<char, 256> path{};
+  findserver(path.data(), installed.c_str(), false);
+  EXPECT_EQ(std::string(path.data()), installed);
 }
 
 // Not in the library directory: the server is taken from the local directory, with a message.

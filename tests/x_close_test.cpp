@@ -59,7 +59,8 @@ TEST(closebutton, quitsatoncewithnothingunsaved) {
 
 // With a cell drawn in the level editor and not written, the first close (or Alt-X) asks on
 // the editor's line and the program goes on; a second one while the question stands quits,
-// one after it lapsed asks again. Close and Alt-X ask the same question.
+// one after it lapsed (with the editor's message, 120 frames) asks again. Close and Alt-X ask
+// the same question.
 TEST(closebutton, askswithunsavedwork) {
   startxvfb();
   struct row {
@@ -71,7 +72,8 @@ TEST(closebutton, askswithunsavedwork) {
       {"close, close", true, true, 0, true},
       {"close, alt-x", true, false, 0, true},
       {"alt-x, close", false, true, 0, true},
-      {"close, lapsed, close", true, true, 110, false},
+      {"close, message still up, close", true, true, 100, true},
+      {"close, lapsed, close", true, true, 130, false},
   };
   std::vector<std::vector<uint8_t>> asked;
   for (const auto& r : rows) {

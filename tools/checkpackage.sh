@@ -67,17 +67,11 @@ HOME=$scratch "$root/usr/games/groxtool" render 1 "$scratch/level1.png" --levels
 echo "the packaged groxtool lists $levels levels of the packaged library and draws level 1"
 
 # the packaged game on a private X server: its first start copies the packaged library home
-display=
-for n in $(seq 70 99); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfbpid=$!
+. "$(dirname "$0")/xvfb.sh"
+TMPDIR=$scratch startxvfb 1024x768x24 || fail "no X server for the packaged game"
 home=$scratch/home
 mkdir -p "$home"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-DISPLAY=$display HOME=$home GROXER_SOUND=off "$root/usr/games/groxer" >"$scratch/game.out" 2>&1 &
+HOME=$home GROXER_SOUND=off "$root/usr/games/groxer" >"$scratch/game.out" 2>&1 &
 game=$!
 for _ in $(seq 100); do
   cmp -s "$home/.groxer/levels.gxl" "$lib/levels.gxl" && break

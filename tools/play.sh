@@ -9,7 +9,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 tools/deps.sh
-cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --preset play >/dev/null
 # the compile lines are left out; warnings, errors and the other steps show
-cmake --build build-play -j"$(nproc)" --target game 2>&1 | awk '!/^\[ *[0-9]+%\] (Building|Linking)/'
+cmake --build --preset play -j"$(nproc)" 2>&1 | awk '!/^\[ *[0-9]+%\] (Building|Linking)/'
 exec build-play/groxer "$@"

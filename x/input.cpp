@@ -222,7 +222,7 @@ void xidle() {
     XChangeProperty(dp, wi, waitsatom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&waits), 1);
   }
-  // the blocking screens (tally, prompts, remapping) copy no frame that would flush their text
+  // what a screen drew and copied after the frame's own copy goes out before the wait
   XFlush(dp);
 }
 

@@ -11,8 +11,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(iff ilbmround resource rc playername level record)
 build=${GROXER_FUZZ_BUILD:-build-fuzz}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DGROXER_FUZZ=ON -DSANITIZE=address,undefined \
-  -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# the fuzz preset of CMakePresets.json, in the build directory asked for
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 mkdir -p "$build/crashes"

@@ -202,8 +202,7 @@ struct gamerun {
   void move(int x, int y);             // pointer in window coordinates
   void button(int b, int down);
   void click(int b);
-  // Waits until the program has waited for n more ticks: n frames (or n ticks of a blocking
-  // dialogue) are done and it is idle, so a grab now sees a whole frame. Gives up after
+  // Waits until the program has waited for n more ticks: n frames are done and it is idle, so a grab now sees a whole frame. Gives up after
   // 2 s + 4 n ticks (a program that stopped). Without GROXER_TESTSYNC it sleeps n ticks
   // and a half instead.
   void frames(int n);

@@ -24,6 +24,7 @@ const verb verbs[] = {
     {"compile", "OUT.gxl LEVEL.txt...", compileverb},
     {"figure", "SET FIGURE OUT.png [--scale K] [--size N] [--pictures FILE]", figureverb},
     {"stats", "[--levels FILE]", statsverb},
+    {"update", "[--levels FILE]", updateverb},
 };
 
 void usage(FILE* out) {

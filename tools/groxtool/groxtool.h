@@ -40,5 +40,6 @@ int renderverb(int argc, char** argv);
 int compileverb(int argc, char** argv);
 int figureverb(int argc, char** argv);
 int statsverb(int argc, char** argv);
+int updateverb(int argc, char** argv);
 
 #endif

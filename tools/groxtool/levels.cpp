@@ -70,12 +70,6 @@ bool bestof(int n, int32_t& best, std::string& holder) {
   return true;
 }
 
-// The library directory, for the name file of a home that has none of its own yet.
-void findlibrary() {
-  const char* lib = std::getenv("GROXER_LIB");
-  std::snprintf(libname.data(), libname.size(), "%s", lib && *lib ? lib : GROXER_INSTALL_LIB);
-}
-
 // level n's record and the name the name file gives it while the record is unchanged
 bool nameof(int n, levelname& e) {
   std::array<uint8_t, levelrecsize> rec{};
@@ -133,7 +127,7 @@ int listverb(int argc, char** argv) {
   if (!parseargs("list", "[--levels FILE]", argc, argv, 0, a)) return exitusage;
   corereset();
   worldreset();
-  findlibrary();
+  findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
   int count = 0;
   for (int n = 1; n <= maxlevel; ++n) {
@@ -210,7 +204,7 @@ int exportverb(int argc, char** argv) {
   // the level's own name and hint while the name file has them for this very level
   char name[32];
   std::snprintf(name, sizeof name, "level %04d", n);
-  findlibrary();
+  findlib();
   levelname e;
   const bool named = n > 0 && nameof(n, e);
   const std::string text =
@@ -253,7 +247,7 @@ int importverb(int argc, char** argv) {
   }
   std::printf("level %04d written to %s\n", n, resourcename.data());
   // the text's name and hint go into the name file beside the levels
-  findlibrary();
+  findlib();
   levelname e;
   setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
   // the level is in; a name file that cannot be written only leaves the level without a name

@@ -22,9 +22,8 @@ constexpr std::array<const char*, 4> setfiles = {"redbrick.lbm", "regularguy.lbm
 std::string findpicture(int set) {
   std::vector<std::string> dirs;
   if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(std::string(home) + "/.groxer");
-  if (const char* lib = std::getenv("GROXER_LIB"); lib && *lib) dirs.push_back(lib);
-  if (inbuildtree()) dirs.push_back(GROXER_BUILD_LIB);
-  dirs.push_back(GROXER_INSTALL_LIB);
+  findlib();
+  dirs.push_back(libname.data());
   for (const std::string& d : dirs) {
     const std::string p = d + "/" + setfiles[set];
     const int fd = openregular(p.c_str());
