@@ -111,6 +111,21 @@ void watchdevices() {
   if (!watchinginput) inotify_add_watch(watchfd, "/dev", IN_CREATE);
 }
 
+// SDL's start connects to the session bus, which pads do not need, and where there is none
+// libdbus forks dbus-launch to make one; the bus is named "disabled:" for that moment only.
+bool startsdl() {
+  constexpr const char* busvar = "DBUS_SESSION_BUS_ADDRESS";
+  char bus[1024];
+  const char* was = getenv(busvar);
+  if (was && snprintf(bus, sizeof bus, "%s", was) >= int(sizeof bus))   // left as it is
+    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  setenv(busvar, "disabled:", 1);
+  const bool on = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (was) setenv(busvar, bus, 1);
+  else unsetenv(busvar);
+  return on;
+}
+
 }  // namespace
 
 void padopen() {
@@ -120,7 +135,7 @@ void padopen() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // without a udev daemon (containers) SDL must find the devices itself
   if (access("/run/udev/control", F_OK) != 0) setenv("SDL_JOYSTICK_DISABLE_UDEV", "1", 0);
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+  if (!startsdl()) {
     fprintf(stderr, "groxer: no game pads: %s\n", SDL_GetError());
     return;
   }

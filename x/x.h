@@ -135,7 +135,7 @@ struct keypair { unsigned keysym; int ch; };
 extern const std::array<keypair, 41> keylist;   // text entry table, ended by keysym 0xFF
 
 // Once per frame (and per tick of a blocking dialogue): takes every queued event and reads the
-// game pads (only every 16th scan looks for one while none is plugged in). Key presses
+// game pads (with none in use SDL looks for one only after a change in /dev/input). Key presses
 // (keysym at index 0, so unshifted) go to the down list and the held list, releases leave
 // the held list, focus-out empties it, buttons and motion update their state, Expose copies
 // the whole frame to the window, the window manager's WM_DELETE_WINDOW is a close request.
