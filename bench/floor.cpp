@@ -6,7 +6,8 @@
 //             main thread, which waits for the flag in the kernel;
 //   sender  - the pacer whose main thread also writes BYTES a tick to a server process that
 //             reads them, as the game sends its frame to the X server.
-// Usage: floor SECONDS BYTES   (prints one line per program: "NAME PERCENT")
+// Usage: floor SECONDS BYTES [NAME]   (prints one line per program: "NAME PERCENT"; with a
+// NAME only that program runs, so that a bench can alternate it with the game)
 #include <linux/futex.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -99,8 +101,8 @@ double run(int kind, long ticks, size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: floor SECONDS BYTES\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: floor SECONDS BYTES [sleeper|pacer|sender]\n");
     return 2;
   }
   const double seconds = atof(argv[1]);
@@ -111,7 +113,15 @@ int main(int argc, char** argv) {
   }
   const long ticks = static_cast<long>(seconds * 32);
   const char* names[] = {"sleeper", "pacer", "sender"};
+  int only = -1;
+  for (int kind = 0; kind < 3 && argc == 4; kind++)
+    if (!strcmp(argv[3], names[kind])) only = kind;
+  if (argc == 4 && only < 0) {
+    fprintf(stderr, "floor: no program %s\n", argv[3]);
+    return 2;
+  }
   for (int kind = 0; kind < 3; kind++) {
+    if (only >= 0 && kind != only) continue;
     // each program in a fresh process, so that no thread or page of another is counted
     int fd[2];
     if (pipe(fd) != 0) return 1;

@@ -1,60 +1,144 @@
 #!/usr/bin/env bash
-# Benchmark, run by hand: installs the game into a temporary prefix, starts the installed
-# program under a private Xvfb with a fresh HOME, and prints the time from exec to the first
-# frame, the CPU share of one core over SECONDS (default 20) of the demo, the bytes of X
-# requests per frame, the system calls per frame (strace -c -f over 5 s, when strace is
-# installed), resident memory, thread count and the tick rate the game achieved; then the
-# same at zoom 3.
-# Last, the floor of this machine: what programs that do nothing but wake 32 times a second
-# cost here (bench/floor.cpp), and how far the game lies above the one that also sends its
-# frame's bytes to a server.
-# Goals: first frame <= 100 ms, CPU <= 0.15 % at zoom 1 and <= 1.5 % at zoom 3, request bytes
-# per frame at zoom 3 at most twice those at zoom 1, <= 6 system calls per frame, RSS <= 12 MB,
-# 32 +- 0.3 ticks/s. Where the floor itself lies above 0.15 %, the goal is read as the game
-# adding little above it.
+# Benchmark, run by hand: installs the game into a temporary prefix (built with at most JOBS
+# compile jobs, default 4) and runs the installed program under private Xvfbs with fresh
+# HOMEs. Every figure is measured ROUNDS times (default 3), the things compared alternating
+# within each round, and printed as min-median-max:
+#   - on a 2048x1536 server: the demo at zoom 1 and at zoom 3, then the three floor programs
+#     (bench/floor.cpp: what waking 32 times a second costs here; the sender also sends the
+#     game's frame bytes to a server); for each run the game's share of a core, the X server's
+#     own share over the same stretch, and the two together;
+#   - on a 1920x1080 server: the demo at zoom 1 and in full screen (zoom 2);
+#   - once: time from exec to the first frame, the system calls per frame (strace -c -f over
+#     5 s) in the demo and in play with keys held and pressed, resident memory and threads;
+#   - the X server's memory with the game at zoom 1 and at zoom 4, each on a fresh server.
+# Goals: the X server's share at zoom 3 and in full screen at most 1.3 times its share at zoom 1
+# with the same frames, and game plus server likewise; first frame <= 100 ms; CPU <= 0.15 % at
+# zoom 1 (read as little above the floor where the floor itself lies above it); <= 6 system
+# calls a frame in the demo and in play; RSS <= 12 MB; 32 +- 0.3 ticks/s.
+# Usage: bench/run.sh [SECONDS [ROUNDS]]   (SECONDS of each measured stretch, default 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+seconds=${1:-10}
+rounds=${2:-3}
+jobs=${JOBS:-4}
 work=$(mktemp -d /tmp/groxbench-XXXXXX)
-xvfb=""
+servers=()
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  for p in "${servers[@]}"; do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-echo "building and installing into $work/prefix ..."
+echo "building (at most $jobs jobs) and installing into $work/prefix ..."
 # the prefix is compiled in: the installed game finds its data there
 cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DCMAKE_INSTALL_PREFIX="$work/prefix" >/dev/null
-cmake --build "$work/build" -j"$(nproc)" >/dev/null
+cmake --build "$work/build" -j"$jobs" >/dev/null
 cmake --install "$work/build" >/dev/null
 g++ -O2 -std=c++20 -Wall -Wextra x/bench/probe.cpp -o "$work/probe" -lX11 -lXtst
 g++ -O2 -std=c++20 -Wall -Wextra bench/floor.cpp -o "$work/floor" -pthread
+game="$work/prefix/games/groxer"
 
-. tools/xvfb.sh
-# room for the window at zoom 3 (1920x1440)
-TMPDIR=$work startxvfb 2048x1536x24
-xvfb=$xvfbpid
-mkdir -p "$work/home"
+# startserver SIZE: a private Xvfb; sets DISPLAY and server (its pid)
+startserver() {
+  local fifo="$work/displayfd.$RANDOM"
+  mkfifo "$fifo"
+  Xvfb -displayfd 4 -screen 0 "$1" -nolisten tcp 4>"$fifo" >/dev/null 2>&1 &
+  server=$!
+  servers+=("$server")
+  local num
+  read -r num <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$num"
+}
 
-echo "running the installed game on $DISPLAY for $seconds s ..."
-"$work/probe" "$work/prefix/games/groxer" "$work/home" "$seconds" | tee "$work/zoom1.txt"
-echo "the same at zoom 3 ..."
-mkdir -p "$work/home3"
-"$work/probe" "$work/prefix/games/groxer" "$work/home3" "$seconds" --zoom 3 | tee "$work/zoom3.txt"
-bytes() { sed -n 's/^X request bytes *: \([0-9]*\) per frame/\1/p' "$1"; }
-b1=$(bytes "$work/zoom1.txt")
-b3=$(bytes "$work/zoom3.txt")
-if [ -n "$b1" ] && [ -n "$b3" ] && [ "$b1" -gt 0 ]; then
-  awk -v a="$b1" -v b="$b3" 'BEGIN { printf "request bytes, zoom 3 to zoom 1: %.2f (goal <= 2)\n", b / a }'
-fi
-cpu() { sed -n 's/^CPU over .*: \([0-9.]*\) % of one core/\1/p' "$1"; }
-echo "the floor of this machine, $seconds s each ..."
-"$work/floor" "$seconds" "${b1:-0}" >"$work/floor.txt"
-awk -v game="$(cpu "$work/zoom1.txt")" '
-  $1 == "sleeper" { printf "floor, one thread sleeping to each tick        : %.3f %%\n", $2 }
-  $1 == "pacer"   { printf "floor, a timer thread waking the main thread   : %.3f %%\n", $2 }
-  $1 == "sender"  { printf "floor, the same sending the frame to a server  : %.3f %%\n", $2
-                    if (game != "") printf "the game at zoom 1 above that floor           : %.3f %%\n", game - $2 }
-' "$work/floor.txt"
+# probe NAME [PROBE OPTIONS --] [GAME ARGUMENTS]: one measured run into $work/NAME.txt
+runs=0
+probe() {
+  local name=$1 opts=()
+  shift
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do opts+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  runs=$((runs + 1))
+  mkdir -p "$work/home$runs"
+  "$work/probe" --server "$server" "${opts[@]}" "$game" "$work/home$runs" "$seconds" "$@" \
+    >"$work/$name.txt"
+}
+field() { sed -n "s/^$2[^:]*: *\([0-9.-]*\).*/\1/p" "$work/$1.txt" | head -1; }
+
+# min-median-max of the numbers on standard input
+mmm() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.3f-%.3f-%.3f", v[1], v[int((NR + 1) / 2)], v[NR]; else printf "(none)" }'; }
+
+startserver 2048x1536x24
+echo "on a 2048x1536 server: $rounds rounds of the demo at zoom 1 and 3 and the floors, $seconds s each ..."
+for r in $(seq "$rounds"); do
+  probe "z1.$r" --nostrace -- --zoom 1
+  probe "z3.$r" --nostrace -- --zoom 3
+  bytes=$(sed -n 's/^X request bytes *: \([0-9]*\) per frame/\1/p' "$work/z1.$r.txt")
+  for f in sleeper pacer sender; do "$work/floor" "$seconds" "${bytes:-0}" "$f" >"$work/$f.$r.txt"; done
+done
+startserver 1920x1080x24
+echo "on a 1920x1080 server: $rounds rounds of the demo at zoom 1 and in full screen ..."
+for r in $(seq "$rounds"); do
+  probe "w1.$r" --nostrace -- --zoom 1
+  probe "full.$r" --nostrace -- --fullscreen
+done
+
+# figure NAME LABEL: the field over the rounds; ratio A B LABEL: A's over B's, round by round
+figure() { for r in $(seq "$rounds"); do field "$1.$r" "$2"; done | mmm; }
+ratio() {
+  for r in $(seq "$rounds"); do
+    awk -v a="$(field "$1.$r" "$3")" -v b="$(field "$2.$r" "$3")" 'BEGIN { if (b > 0) print a / b }'
+  done | mmm
+}
+floorfig() { for r in $(seq "$rounds"); do awk '{ print $2 }' "$work/$1.$r.txt"; done | mmm; }
+above() {
+  for r in $(seq "$rounds"); do
+    awk -v g="$(field "z1.$r" "CPU over")" '{ print g - $2 }' "$work/sender.$r.txt"
+  done | mmm
+}
+
+echo
+echo "shares of one core in %, min-median-max of $rounds runs of $seconds s"
+printf '%-22s %-24s %-24s %s\n' "" "game" "X server" "game and X server"
+for row in "z1:zoom 1 (2048x1536)" "z3:zoom 3 (2048x1536)" "w1:zoom 1 (1920x1080)" "full:full screen (1920x1080)"; do
+  n=${row%%:*}
+  printf '%-22s %-24s %-24s %s\n' "${row#*:}" "$(figure "$n" "CPU over")" "$(figure "$n" "X server CPU")" \
+    "$(figure "$n" "game and X server")"
+done
+echo
+echo "ratios to zoom 1 on the same server, round by round (goal <= 1.3)"
+echo "  X server, zoom 3           : $(ratio z3 z1 "X server CPU")"
+echo "  X server, full screen      : $(ratio full w1 "X server CPU")"
+echo "  game and server, zoom 3    : $(ratio z3 z1 "game and X server")"
+echo "  game and server, full      : $(ratio full w1 "game and X server")"
+echo "  X request bytes, zoom 3    : $(ratio z3 z1 "X request bytes")"
+echo
+echo "the floor of this machine, alternating with the game"
+echo "  one thread sleeping to each tick       : $(floorfig sleeper) %"
+echo "  a timer thread waking the main thread  : $(floorfig pacer) %"
+echo "  the same sending the frame to a server : $(floorfig sender) %"
+echo "  the game at zoom 1 above that floor    : $(above) %"
+
+echo
+echo "once, on the 1920x1080 server: the demo at zoom 1, then play with keys held and pressed"
+probe demo -- --zoom 1
+probe play --play -- --zoom 1
+for n in demo play; do
+  echo "  $n:"
+  grep -E "^(exec to first frame|system calls|resident memory|threads|exit status|game statistics)" \
+    "$work/$n.txt" | sed 's/^/    /'
+done
+
+echo
+echo "the X server's memory (resident), each on a fresh 2048x1536 server"
+for z in 1 4; do
+  startserver 2048x1536x24
+  sleep 0.5
+  before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$server/status")
+  probe "mem$z" --nostrace -- --zoom "$z"
+  during=$(sed -n 's/^X server memory *: \([0-9]*\) kB/\1/p' "$work/mem$z.txt")
+  awk -v z="$z" -v a="$before" -v b="$during" \
+    'BEGIN { printf "  zoom %d: %.1f MB before the game, %.1f MB with it (%.1f MB more)\n", z, a / 1024, b / 1024, (b - a) / 1024 }'
+  kill "$server" 2>/dev/null || true
+done

@@ -41,7 +41,8 @@ void hintoff() {
 // loaded) and its hint on the prompt line.
 void attemptlines() {
   hintoff();
-  playerbottom();
+  if (mode == mode1) goldbottom();
+  else playerbottom();
   namedlevel = 0;
   if (mode != mode1 || !recording || clevel < 1) return;
   std::array<uint8_t, levelrecsize> rec;
@@ -192,9 +193,10 @@ void togglesound() {
 
 void mode1() {
   void (*const self)() = mode;  // a key below may leave play; then the rest does nothing
-  if (checkdown(ksq) || checkdown(ksescape)) {
-    endplay();
-    initdemo();
+  // leaving asks first; a win or a catch in this tick goes before it
+  if ((checkdown(ksq) || checkdown(ksescape)) && !wonflag && !lostflag) {
+    askleave();
+    return;
   }
   if (wonflag || checkdown(ksf8)) {
     quiet();
@@ -226,8 +228,8 @@ void mode1() {
     // the first move: the usual lines come back
     namedlevel = 0;
     hintoff();
-    playerbottom();
   }
+  if (!namedlevel) goldbottom();
   if (addeddown(ksm)) togglesound();
   if (addeddown(ksh)) watchstored();
   if (mode == self) stepbottom();

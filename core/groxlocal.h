@@ -10,7 +10,7 @@ bool hasmovie(int n);      // level n has a stored best game (level 0's is built
 bool herogrid();           // the grid holds a hero start, so it can be played
 
 // keys of the demo, the menu and play that only this part of the program tests
-constexpr unsigned ksh = 0x68, ksm = 0x6D, ksf6 = 0xFFC3;
+constexpr unsigned ksh = 0x68, ksm = 0x6D, ksp = 0x70, ksf6 = 0xFFC3;
 constexpr int beatframes = 32;   // a second: the caught hero's beat before the restart
 constexpr int noteframes = 64;   // two seconds: a message on the line below the playfield
 
@@ -19,6 +19,11 @@ constexpr int noteframes = 64;   // two seconds: a message on the line below the
 bool addeddown(unsigned keysym);
 // m: mutes or unmutes the sound and says so for two seconds on the line below the playfield.
 void togglesound();
+// The keys that pause and go on went down: Pause, or p while no rc movement key names it.
+bool pausedown();
+// Escape or q in play: the game step rests (playing 0), the line below asks whether to leave
+// the level, and mode11 waits for the answer.
+void askleave();
 
 // The tally's store of a new best game (its movie head filled in): storebest tries at once and
 // writes what it came to on the tally's line y and the one below ("STORING..." until the

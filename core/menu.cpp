@@ -116,6 +116,14 @@ void topline(const char* text) {
 
 std::array<char, 8> typed{};       // what F6's prompt gave
 
+// The highest level the library holds; 0 when it holds none (only the built-in one is there).
+int lastlevel() {
+  std::array<uint8_t, levelrecsize> rec;
+  for (int n = maxlevel; n >= 1; n--)
+    if (getresource(2 * n - 2, rec.data(), levelrecsize) > 0) return n;
+  return 0;
+}
+
 // F6, once the prompt has ended: starts the level typed if it can be played; the top line
 // of the menu says why not.
 void levelchosen() {
@@ -139,7 +147,9 @@ void levelchosen() {
   levelbuff = keep;
   clevel = keeplevel;
   if (!there) {
-    std::snprintf(why, sizeof why, "THERE IS NO LEVEL %d", n);
+    const int last = lastlevel();
+    if (last > 0) std::snprintf(why, sizeof why, "THERE IS NO LEVEL %d - LEVELS 0 TO %d", n, last);
+    else std::snprintf(why, sizeof why, "THERE IS NO LEVEL %d - ONLY LEVEL 0", n);
     topline(why);
   } else if (!hero) {
     std::snprintf(why, sizeof why, "LEVEL %d HAS NO HERO", n);
@@ -170,7 +180,8 @@ void playilevel() { playat(loadilevel); }
 void demobottom() {
   demoframes++;
   if ((demoframes / demoswitch) % 2) {
-    setbottom("SPACE MENU   F1 PLAY   F11 FULL SCREEN");
+    setbottom(xfullscreen() ? "SPACE MENU   F1 PLAY   F11 WINDOW"
+                            : "SPACE MENU   F1 PLAY   F11 FULL SCREEN");
   } else {
     playerbottom();
   }
@@ -181,6 +192,11 @@ void nameline() {
   std::snprintf(line, sizeof line, "PLAYER:%s", playername.data());
   lefttext(line);
 }
+
+// A gap between groups of lines: a quarter of a line, so that every line fits above the line
+// below the playfield (y = 444).
+constexpr int menugap = 4;
+void gap() { pty += menugap; }
 
 // One line of the menu, drawn from x = 100 every 16 pixels from y = 150, and what its keys do.
 struct menuline {
@@ -194,7 +210,7 @@ struct menuline {
 
 constexpr menuline menulines[] = {
     {nullptr, nameline, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
     {"F1,SPC    START GAME AT FIRST UNSOLVED LEVEL", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
     {"F2        GRAPHICS EDITOR", nullptr, {ksf2}, 0, 4, graphicseditor},
     {"F3        LEVEL EDITOR", nullptr, {ksf3}, 0, 8, leveleditor},
@@ -210,10 +226,21 @@ constexpr menuline menulines[] = {
     {"M         SOUND ON/OFF", nullptr, {ksm}, 1, 10, togglesound},
     {"ESC       RETURN TO DEMO", nullptr, {ksescape}, 0, 3, initdemo},
     {"ALT-X     EXIT GAME", nullptr, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
+    // the keys of play, which play itself takes
     {"ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT", nullptr, {}, 0, 0, nullptr},
-    {"H         IN PLAY: THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
+    {"P,PAUSE   IN PLAY: PAUSE, AND GO ON", nullptr, {}, 0, 0, nullptr},
+    {"ESC,Q     IN PLAY: ASK, THEN LEAVE THE LEVEL", nullptr, {}, 0, 0, nullptr},
+    {"K,H       IN PLAY: START AGAIN, THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
 };
+
+// From y = 150 to the foot of the last line's 12 pixels, which must stay above y = 444.
+constexpr int menufoot() {
+  int y = 150;
+  for (const menuline& l : menulines) y += l.draw == gap ? menugap : 16;
+  return y - 4;
+}
+static_assert(menufoot() <= 444, "the menu ends above the line below the playfield");
 
 bool linedown(const menuline& l) {
   for (unsigned k : l.keys)

@@ -53,6 +53,13 @@ void printstatsifasked() {
 
 }  // namespace
 
+int readzoom(const char* value) {
+  if (!strcmp(value, "auto")) return zoomauto;
+  char* end = nullptr;
+  const long n = strtol(value, &end, 10);
+  return !*value || *end || n < 1 || n > maxzoom ? -1 : static_cast<int>(n);
+}
+
 const char* readoptions(int argc, char** argv, startoptions& o) {
   o = startoptions{};
   for (int i = 1; i < argc && argv[i]; i++) {
@@ -76,17 +83,23 @@ const char* readoptions(int argc, char** argv, startoptions& o) {
       if (!o.level) o.level = a;  // the first word that is no option; a later one is ignored
       continue;
     }
-    if (!strcmp(value, "auto")) {
-      o.zoom = zoomauto;
-      continue;
-    }
-    char* end = nullptr;
-    const long n = strtol(value, &end, 10);
-    if (!*value || *end || n < 1 || n > maxzoom)
-      return "--zoom wants a number from 1 to 8, or auto";
-    o.zoom = static_cast<int>(n);
+    o.zoom = readzoom(value);
+    if (o.zoom < 0) return "--zoom wants a number from 1 to 8, or auto";
   }
   return nullptr;
+}
+
+int startzoom(const startoptions& o) {
+  if (o.zoom != zoomunset) return o.zoom;
+  if (!zoomname[0]) return zoomauto;
+  const int n = readzoom(zoomname.data());
+  if (n >= 0) return n;
+  pathname rc;
+  makercname(rc.data());
+  printf("%s: zoom=%s: a zoom is a number from 1 to 8, or auto; the largest that fits is used\n",
+         rc.data(), zoomname.data());
+  fflush(stdout);
+  return zoomauto;
 }
 
 int startlevel(int argc, char** argv) {
@@ -106,8 +119,8 @@ int askedforhelp(int argc, char** argv) {
       "usage: groxer [--zoom N|auto] [--fullscreen] [LEVEL]\n"
       "  X Groxer, an arcade game of ladders, ropes and digging. LEVEL is the level\n"
       "  that F4 starts (default 1; 0 is the built-in level).\n"
-      "  --zoom N      shows the game N times as large (1 to 8, default 1); auto takes\n"
-      "                the largest that fits nine tenths of the screen\n"
+      "  --zoom N      shows the game N times as large (1 to 8); auto, the default,\n"
+      "                takes the largest that fits the screen (zoom= in groxrc sets it)\n"
       "  --fullscreen  starts in full screen; F11 switches between it and the window\n"
       "environment:\n"
       "  DISPLAY       the X display to open\n"
@@ -128,12 +141,13 @@ int groxmain(int argc, char** argv) {
     return 2;
   }
   finddata();
-  setzoom(opts.zoom);
+  // the rc file comes before the window: its zoom= line sizes it
+  getconfig();
+  setzoom(startzoom(opts));
   setfullscreen(opts.fullscreen);
   openx(argc, argv);
   init_sound();
   for (auto& g : gfxsets) g.pixels = nullptr;
-  getconfig();
   cleanpicturetemps();
   ilevel = startlevel(argc, argv);
   animinit();

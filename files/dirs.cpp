@@ -51,6 +51,7 @@ pathname gfxname0{}, gfxname1{}, gfxname2{}, gfxname3{};
 std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data(),
                                  gfxname3.data()};
 std::array<int, 6> movekeys{};
+pathname zoomname{};
 
 namespace {
 
@@ -62,7 +63,7 @@ struct configentry {
 };
 
 // the rc settings, in the order the rc file is written
-const std::array<configentry, 10> configtab = {{
+const std::array<configentry, 11> configtab = {{
     {"background", gfxname0.data(), setstring, "redbrick.lbm"},
     {"hero", gfxname1.data(), setstring, "regularguy.lbm"},
     {"enemy", gfxname2.data(), setstring, "badguy.lbm"},
@@ -73,6 +74,7 @@ const std::array<configentry, 10> configtab = {{
     {"rightkey", &movekeys[3], setint, "ff98"},     // KP_Right
     {"digleftkey", &movekeys[4], setint, "ff95"},   // KP_Home
     {"digrightkey", &movekeys[5], setint, "ff9a"},  // KP_Prior
+    {"zoom", zoomname.data(), setstring, ""},       // none: the largest that fits the screen
 }};
 
 void setdefaults() {
@@ -233,6 +235,8 @@ int makercfile(const char* path) {
   std::array<char, 2048> text{};
   size_t n = 0;
   for (const configentry& e : configtab) {
+    // a setting left empty has no line, so the default stays the program's own
+    if (e.set == setstring && !*static_cast<const char*>(e.dst)) continue;
     char* at = text.data() + n;
     const size_t room = text.size() - n;
     const int line = e.set == setint
@@ -312,7 +316,7 @@ void finddata() {
   for (const char* f : localfiles) fits(f);
   // picture saves take the set's name
   for (const configentry& e : configtab)
-    if (e.set == setstring) fits(e.def);
+    if (std::find(gfxnames.begin(), gfxnames.end(), e.dst) != gfxnames.end()) fits(e.def);
   struct stat st;
   if (stat(dir.data(), &st) != 0) {
     printf("No %s/!!! Setting one up...\n", dir.data());

@@ -183,6 +183,9 @@ extern std::array<char*, 4> gfxnames;
 // The keysyms of the six movements the rc file sets, indexed by the action less one: up,
 // down, left, right, dig left, dig right.
 extern std::array<int, 6> movekeys;
+// The rc file's zoom= value as written ("" without the line): the start-up reads it as the
+// command line's --zoom, which comes first.
+extern pathname zoomname;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
 constexpr std::array<const char*, 7> localfiles = {"levels.gxl",      "levels.names",     "groxrc",
@@ -222,6 +225,7 @@ void getconfig();
 void cleanpicturetemps();
 void makercname(char* dst);          // dst of 256 bytes; "" when the path does not fit
 // Writes the rc file from the current settings (complete or not at all): 1 written, 0 not.
+// A setting whose text is empty (zoom= without a line) is left out.
 int makercfile(const char* path);
 void setint(const char* value, void* dst);     // hexadecimal; text without digits changes nothing
 void setstring(const char* value, void* dst);  // into a 256-byte string, cut at 255

@@ -40,11 +40,11 @@ TEST(startlevel, zoomandfullscreenoptions) {
     bool ok;
     int zoom, full, level;
   } rows[] = {
-      {{"groxer"}, true, 1, 0, 1},
+      {{"groxer"}, true, zoomunset, 0, 1},
       {{"groxer", "--zoom", "3"}, true, 3, 0, 1},
       {{"groxer", "--zoom=8", "5"}, true, 8, 0, 5},
       {{"groxer", "7", "--zoom", "auto"}, true, zoomauto, 0, 7},
-      {{"groxer", "--fullscreen", "-2"}, true, 1, 1, -2},
+      {{"groxer", "--fullscreen", "-2"}, true, zoomunset, 1, -2},
       {{"groxer", "--zoom", "2", "--fullscreen", "4", "9"}, true, 2, 1, 4},
       {{"groxer", "--zoom", "0"}, false, 0, 0, 0},
       {{"groxer", "--zoom", "9"}, false, 0, 0, 0},

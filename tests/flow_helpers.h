@@ -294,6 +294,15 @@ inline std::vector<uint8_t> waitband(gamerun& g, const std::vector<uint8_t>& ref
   return waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return bandchanged(rgb, ref, y) == changed; }, ms);
 }
 
+// Escape or q in play asks first: a tap, the question on the line below the playfield (which
+// then differs from that of from), and a second tap; the first picture after it, as leave.
+inline std::vector<uint8_t> leaveplay(gamerun& g, unsigned keysym, const std::vector<uint8_t>& from) {
+  g.key(keysym);
+  const std::vector<uint8_t> asked = waitband(g, from, 444, true, 3000);
+  EXPECT_FALSE(asked.empty()) << "key " << std::hex << keysym << " asked nothing";
+  return leave(g, keysym, asked);
+}
+
 // A tap (none for key 0), then the picture once it stands still (the menu, a frozen game).
 inline std::vector<uint8_t> tostill(gamerun& g, unsigned keysym) {
   if (keysym) g.key(keysym);

@@ -137,9 +137,9 @@ class disk : public ::testing::TestWithParam<writer> {
 void writelevel(gamerun& g) {
   tap(g, ksf3);
   g.frames(6);
-  tap(g, kright);   // level 1
+  for (const unsigned k : {0x67u, 0x31u, ksreturn}) tap(g, k);   // g 1 Return: level 1
   tap(g, kl);       // load it
-  tap(g, kright);   // number 2, not stored yet
+  tap(g, 0x66);     // f: the first number not stored yet
   tap(g, kw);
 }
 

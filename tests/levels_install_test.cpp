@@ -97,7 +97,7 @@ TEST(Install, PutsEverythingAPlayerNeedsInPlace) {
     EXPECT_NE(man1.find(std::string(".B groxtool ") + verb), std::string::npos) << verb;
 
   const std::string desktop = readfile(prefix + "/share/applications/groxer.desktop");
-  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=X Groxer\n", "\nExec=groxer --zoom auto\n",
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=X Groxer\n", "\nExec=groxer\n",
                            "\nIcon=groxer\n", "\nStartupWMClass=Groxer\n", "\nCategories=Game;ArcadeGame;\n"})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
 

@@ -164,15 +164,54 @@ TEST_F(zoomed, pointerinfullscreenmappedthroughoffsetandzoom) {
   EXPECT_EQ(xzoom(), fullzoom);
 }
 
-TEST_F(zoomed, autotakesthelargestthatfitsninetenths) {
-  // nine tenths of 2000x1500 is 1800x1350: zoom 2 (zoom 3 would need 1920x1440)
+TEST_F(zoomed, autotakesthelargestthatfitsthescreen) {
+  // 2000x1500 without a window manager's work area: zoom 3 (1920x1440), zoom 4 would not fit
   setzoom(zoomauto);
   const unsigned long win = openxtest();
   ASSERT_NE(win, 0u);
-  EXPECT_EQ(xzoom(), 2);
+  EXPECT_EQ(xzoom(), 3);
   const winfacts f = xfacts(win);
-  EXPECT_EQ(f.w, 2 * winw);
-  EXPECT_EQ(f.h, 2 * winh);
+  EXPECT_EQ(f.w, 3 * winw);
+  EXPECT_EQ(f.h, 3 * winh);
+}
+
+// Every primitive draws at the zoom what it draws at zoom 1: the frame read back at zoom 3 is
+// the zoom-1 frame, and the window shows it in whole 3x3 squares.
+TEST_F(zoomed, primitivesatzoomthreedrawthezoomoneframe) {
+  auto paint = [] {
+    paintdetail(7);
+    std::array<uint8_t, 576> square;
+    for (int i = 0; i < 576; i++) square[i] = static_cast<uint8_t>(i * 7 + i / 24);
+    drawsquare(301, 103, square.data());
+    drawbox(17, 300, 25, 90);
+    drawbox2(304, 226, 7, 1, 91);
+    drawbox2(500, 10, 0, 30, 92);
+    bigpixel(381, 33, 93);
+    invert(592, 32);
+    invert(597, 36);
+    drawstring("ZOOM 3 = ZOOM 1", 4, 4, 200);
+    drawstring("AT THE FOOT", 100, 466, 201);
+    store(300, 100, 5);
+    restore(13, 390, 5);
+    store(616, 456, 19);
+    restore(0, 0, 19);
+    copyup();
+  };
+  std::vector<uint8_t> frames[2];
+  for (const int n : {1, 3}) {
+    SCOPED_TRACE("zoom " + std::to_string(n));
+    setzoom(n);
+    const unsigned long win = openxtest();
+    ASSERT_NE(win, 0u);
+    ASSERT_EQ(xzoom(), n);
+    paint();
+    frames[n / 3] = framergb();
+    const int w = winw * n, h = winh * n;
+    EXPECT_EQ(scaledmismatch(xgrabsize(win, w, h), w, h, frames[n / 3], n, 0, 0), "");
+    closex();
+  }
+  ASSERT_EQ(frames[0].size(), static_cast<size_t>(winw) * winh * 3);
+  EXPECT_TRUE(frames[0] == frames[1]) << "the frame at zoom 3 is not the zoom-1 frame";
 }
 
 // ---- the real program ------------------------------------------------------------------
@@ -194,7 +233,7 @@ void fullscreenroundtrip(bool wm) {
     std::vector<std::string> args;
     int winzoom;
     bool startsfull;
-  } rows[] = {{{}, 1, false}, {{"--zoom", "2", "--fullscreen"}, 2, true}};
+  } rows[] = {{{"--zoom", "1"}, 1, false}, {{"--zoom", "2", "--fullscreen"}, 2, true}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.startsfull ? "started full" : "started in a window");
     gamerun g;
@@ -305,6 +344,34 @@ TEST_F(zoomed, captureatzoomtwoistheframe) {
   EXPECT_EQ((uint8_t(lbm[20]) << 8 | uint8_t(lbm[21])), winw);
   EXPECT_EQ((uint8_t(lbm[22]) << 8 | uint8_t(lbm[23])), winh);
   EXPECT_EQ(g.quit(), 0);
+}
+
+// The capture of the real game's frame at zoom 3 is the zoom-1 capture of that frame.
+TEST_F(zoomed, captureatzoomthreeisthezoomonecapture) {
+  std::vector<uint8_t> caps[2];
+  for (const int n : {1, 3}) {
+    SCOPED_TRACE("zoom " + std::to_string(n));
+    gamerun g;
+    g.args = {"--zoom", std::to_string(n)};
+    ASSERT_TRUE(g.start());
+    g.key(ksspace);  // the menu holds still
+    g.frames(10);
+    g.key(ksprint);
+    g.frames(10);
+    png_image im{};
+    im.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&im, (g.cwd + "/CAP000.png").c_str())) << "no capture";
+    ASSERT_EQ(static_cast<int>(im.width), winw);
+    ASSERT_EQ(static_cast<int>(im.height), winh);
+    im.format = PNG_FORMAT_RGB;
+    caps[n / 3].resize(PNG_IMAGE_SIZE(im));
+    ASSERT_TRUE(png_image_finish_read(&im, nullptr, caps[n / 3].data(), 0, nullptr));
+    // the window shows that capture scaled by n
+    const std::vector<uint8_t> shown = xgrabsize(g.win, winw * n, winh * n);
+    EXPECT_EQ(scaledmismatch(shown, winw * n, winh * n, caps[n / 3], n, 0, 0), "");
+    EXPECT_EQ(g.quit(), 0);
+  }
+  EXPECT_TRUE(caps[0] == caps[1]) << "the capture at zoom 3 differs from the one at zoom 1";
 }
 
 // last: from here on the window manager manages every window of the program

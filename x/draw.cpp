@@ -16,24 +16,36 @@ unsigned long colourof(int colour) { return xcolors[static_cast<uint8_t>(colour)
 
 bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
 
+unsigned scaled(int v) { return static_cast<unsigned>(zoom * v); }
+
+// a rectangle of the frame in 640x480 pixels, filled at the zoom
+void fillframe(GC gc, int x, int y, int w, int h) {
+  XFillRectangle(dp, bgframe, gc, zoom * x, zoom * y, scaled(w), scaled(h));
+}
+
+// a copy between surfaces held at the zoom, in 640x480 pixels
+void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy) {
+  XCopyArea(dp, src, dst, gc, zoom * sx, zoom * sy, scaled(w), scaled(h), zoom * dx, zoom * dy);
+}
+
 }  // namespace
 
 void puttile(int x, int y, int figure) {
   if (!dp || figure < 0 || figure > 383) return;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
   // mask first (keeps the frame under transparent pixels), then the colours into the hole
-  XCopyArea(dp, artmask, bgframe, andgc, sx, sy, 24, 24, x, y);
-  XCopyArea(dp, artwork, bgframe, orgc, sx, sy, 24, 24, x, y);
+  copyzoomed(artmask, bgframe, andgc, sx, sy, 24, 24, x, y);
+  copyzoomed(artwork, bgframe, orgc, sx, sy, 24, 24, x, y);
 }
 
 void store(int x, int y, int slot) {
   if (!dp || !goodslot(slot)) return;
-  XCopyArea(dp, bgframe, storeage, copygc, x, y, 24, 24, 0, 24 * slot);
+  copyzoomed(bgframe, storeage, copygc, x, y, 24, 24, 0, 24 * slot);
 }
 
 void restore(int x, int y, int slot) {
   if (!dp || !goodslot(slot)) return;
-  XCopyArea(dp, storeage, bgframe, copygc, 0, 24 * slot, 24, 24, x, y);
+  copyzoomed(storeage, bgframe, copygc, 0, 24 * slot, 24, 24, x, y);
 }
 
 void copyup() {
@@ -57,7 +69,7 @@ void copyupxysize(int x, int y, int w, int h) {
 void clear() {
   if (!dp) return;
   XSetForeground(dp, copygc, 0);
-  XFillRectangle(dp, bgframe, copygc, 0, 0, winw, winh);
+  fillframe(copygc, 0, 0, winw, winh);
 }
 
 void xflush() {
@@ -75,14 +87,20 @@ void drawbox(int x, int y, int size, int colour) { drawbox2(x, y, size, size, co
 void drawbox2(int x, int y, int w, int h, int colour) {
   if (!dp || w < 0 || h < 0) return;
   XSetForeground(dp, copygc, colourof(colour));
-  XDrawRectangle(dp, bgframe, copygc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  // the outline of a thin rectangle, w + 1 by h + 1 pixels, as four bands thick as the zoom
+  const int edges[4][4] = {{x, y, w + 1, 1}, {x, y + h, w + 1, 1}, {x, y, 1, h + 1}, {x + w, y, 1, h + 1}};
+  std::array<XRectangle, 4> r;
+  for (int i = 0; i < 4; i++)
+    r[i] = {static_cast<short>(zoom * edges[i][0]), static_cast<short>(zoom * edges[i][1]),
+            static_cast<unsigned short>(zoom * edges[i][2]),
+            static_cast<unsigned short>(zoom * edges[i][3])};
+  XFillRectangles(dp, bgframe, copygc, r.data(), 4);
 }
 
 void drawfillrect(int x, int y, int size, int colour) {
   if (!dp || size <= 0) return;
   XSetForeground(dp, copygc, colourof(colour));
-  XFillRectangle(dp, bgframe, copygc, x, y, static_cast<unsigned>(size),
-                 static_cast<unsigned>(size));
+  fillframe(copygc, x, y, size, size);
 }
 
 void bigpixel(int x, int y, int colour) { drawfillrect(x, y, 8, colour); }
@@ -90,14 +108,20 @@ void bigpixel(int x, int y, int colour) { drawfillrect(x, y, 8, colour); }
 void invert(int x, int y) {
   if (!dp) return;
   XSetForeground(dp, xorgc, xdepth >= 32 ? ~0ul : (1ul << xdepth) - 1);
-  XFillRectangle(dp, bgframe, xorgc, x, y, 11, 11);
+  fillframe(xorgc, x, y, 11, 11);
 }
 
 void drawsquare(int x, int y, const uint8_t* idx576) {
   if (!dp || !myimage) return;
   for (int r = 0; r < 24; r++)
     for (int c = 0; c < 24; c++) XPutPixel(myimage, c, r, xcolors[idx576[r * 24 + c]]);
-  XPutImage(dp, bgframe, copygc, myimage, 0, 0, x, y, 24, 24);
+  if (zoom == 1) {
+    XPutImage(dp, bgframe, copygc, myimage, 0, 0, x, y, 24, 24);
+    return;
+  }
+  // at a zoom: the square at 640x480 scale, then scaled once into the frame
+  XPutImage(dp, flat, copygc, myimage, 0, 0, x, y, 24, 24);
+  rescaled(flat, 1, bgframe, zoom, x, y, 24, 24, x, y);
 }
 
 void drawstring(const char* text, int x, int y, int colour) {
@@ -105,12 +129,25 @@ void drawstring(const char* text, int x, int y, int colour) {
   XSetForeground(dp, copygc, colourof(colour));
   int n = 0;
   while (text[n]) n++;
-  XDrawString(dp, bgframe, copygc, x, y + 12, text, n);
+  if (zoom == 1) {
+    XDrawString(dp, bgframe, copygc, x, y + 12, text, n);
+    return;
+  }
+  // the server's font draws at one size: the band around the line goes down to 640x480
+  // scale, takes the text there and goes back up
+  constexpr int above = 20, below = 28;
+  const int top = y - above < 0 ? 0 : y - above;
+  const int bottom = y + below > winh ? winh : y + below;
+  rescaled(bgframe, zoom, flat, 1, 0, top, winw, bottom - top, 0, top);
+  XDrawString(dp, flat, copygc, x, y + 12, text, n);
+  rescaled(flat, 1, bgframe, zoom, 0, top, winw, bottom - top, 0, top);
 }
 
 int readframe(uint8_t* rgb) {
   if (!dp) return 0;
-  XImage* im = XGetImage(dp, bgframe, 0, 0, winw, winh, AllPlanes, ZPixmap);
+  // at a zoom the frame is read at 640x480 scale, one pixel of each square
+  if (zoom > 1) rescaled(bgframe, zoom, flat, 1, 0, 0, winw, winh, 0, 0);
+  XImage* im = XGetImage(dp, zoom > 1 ? flat : bgframe, 0, 0, winw, winh, AllPlanes, ZPixmap);
   if (!im) return 0;
   std::vector<unsigned long> pixels(static_cast<size_t>(winw) * winh);
   for (int y = 0; y < winh; y++)
@@ -136,5 +173,5 @@ void writechar(int x, int y, int c) {
   if (!dp) return;
   // bytes past the table (a name read from its file may hold them) show the unknown glyph
   const int g = c >= 0 && c < 128 ? fmap[c] : unknownglyph;
-  XCopyArea(dp, artwork, bgframe, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
+  copyzoomed(artwork, bgframe, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
 }

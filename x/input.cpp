@@ -1,7 +1,6 @@
 // Keyboard and mouse state: scaninput turns the queued X events into held and down sets.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
-#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -82,15 +81,6 @@ void xinputopen() {
 
 namespace {
 
-// the connection has bytes waiting; no read is tried without them (the one poll also hears
-// the pads' watch on /dev)
-bool readable() {
-  pollfd p[2] = {{ConnectionNumber(dp), POLLIN, 0}, {padwatchfd(), POLLIN, 0}};
-  if (poll(p, 2, 0) <= 0) return false;
-  if (p[1].revents & POLLIN) padwoken();
-  return p[0].revents & (POLLIN | POLLHUP | POLLERR);
-}
-
 // An error of a request without reply goes where Xlib would send it: to the error handler
 // in force (by default a message and the end of the process).
 void xerror(const xcb_generic_error_t* e) {
@@ -107,12 +97,16 @@ void xerror(const xcb_generic_error_t* e) {
   if (h) h(dp, &x);
 }
 
-// The next event the connection holds, to be freed by the caller; reads the socket only when
-// it has bytes. Null when there is none.
-xcb_generic_event_t* nextevent() {
+// The next event the connection holds, to be freed by the caller; null when there is none.
+// The socket is read (without waiting) once a scan, when the queue first runs dry: what came
+// with the frame arrives in that one read.
+xcb_generic_event_t* nextevent(bool& mayread) {
   xcb_connection_t* c = XGetXCBConnection(dp);
   xcb_generic_event_t* e = xcb_poll_for_queued_event(c);
-  if (!e && readable()) e = xcb_poll_for_event(c);
+  if (!e && mayread) {
+    mayread = false;
+    e = xcb_poll_for_event(c);
+  }
   if (!e && xcb_connection_has_error(c)) {
     fprintf(stderr, "groxer: the connection to the X server is lost\n");
     exit(1);
@@ -163,7 +157,8 @@ void scaninput() {
   closerequest = 0;
   if (!dp) return;
   // every queued event is taken, also those no mask selects (MappingNotify), so none pile up
-  while (xcb_generic_event_t* e = nextevent()) {
+  bool mayread = true;
+  while (xcb_generic_event_t* e = nextevent(mayread)) {
     switch (e->response_type & 0x7F) {
       case 0:
         xerror(reinterpret_cast<const xcb_generic_error_t*>(e));

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int maxpads = 4;
 constexpr int lookframes = 64;          // SDL looks for pads for two seconds after a change in /dev
+constexpr int watchframes = 4;          // without a pad the watch on /dev is read every 4th scan
 constexpr int16_t deadzone = 16384;     // half the stick's travel moves nothing
 
 // What one control of the pad gives, in the order the prompts and the remapping screen read
@@ -48,6 +49,7 @@ bool sdlon = false;                     // SDL's controller subsystem runs
 std::array<SDL_GameController*, maxpads> pads{};
 int npads = 0;
 int lookleft = 0;                       // scans SDL still looks for pads while none is in use
+int watchwait = 0;                      // scans until the watch is read again
 int watchfd = -1;                       // inotify on /dev/input (on /dev until that exists)
 bool watchinginput = false;
 uint32_t heldbits = 0;                  // controls held at the latest scan, one bit each
@@ -104,8 +106,8 @@ uint32_t readheld() {
   return bits;
 }
 
-// A pad plugged in makes a node in /dev/input: the frame's poll of the X connection watches
-// that directory too, so a frame without a pad pays no system call of its own for pads.
+// A pad plugged in makes a node in /dev/input: a read of an inotify watch on that directory,
+// every few scans, costs a frame without a pad less than SDL's own look (two polls).
 void watchdevices() {
   watchinginput = inotify_add_watch(watchfd, "/dev/input", IN_CREATE | IN_ATTRIB) >= 0;
   if (!watchinginput) inotify_add_watch(watchfd, "/dev", IN_CREATE);
@@ -167,22 +169,22 @@ void padclose() {
 
 void padreset() {
   heldbits = tappedbits = 0;
-  lookleft = 0;
-}
-
-int padwatchfd() { return watchfd; }
-
-void padwoken() {
-  char buf[4096];
-  while (read(watchfd, buf, sizeof buf) > 0) {
-  }
-  if (!watchinginput) watchdevices();
-  // udev may give the node its owner a little later: look for a while
-  lookleft = lookframes;
+  lookleft = watchwait = 0;
 }
 
 void padscan() {
   if (!sdlon) return;
+  if (npads == 0 && watchfd >= 0 && --watchwait <= 0) {
+    watchwait = watchframes;
+    char buf[4096];
+    if (read(watchfd, buf, sizeof buf) > 0) {
+      while (read(watchfd, buf, sizeof buf) > 0) {
+      }
+      if (!watchinginput) watchdevices();
+      // udev may give the node its owner a little later: look for a while
+      lookleft = lookframes;
+    }
+  }
   // with a pad every scan reads it; without one SDL looks only after a change in /dev
   const bool look = npads > 0 || lookleft > 0;
   if (lookleft > 0) lookleft--;

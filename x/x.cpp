@@ -202,17 +202,6 @@ void openx(int argc, char** argv) {
   if (!imageloc) imageloc = static_cast<char*>(calloc(need > imagebytes ? need : imagebytes, 1));
   if (myimage) myimage->data = imageloc;
 
-  const unsigned d = static_cast<unsigned>(xdepth);
-  artwork = XCreatePixmap(dp, wi, sheetw, sheeth, d);
-  artmask = XCreatePixmap(dp, wi, sheetw, sheeth, d);
-  bgframe = XCreatePixmap(dp, wi, winw, winh, d);
-  storeage = XCreatePixmap(dp, wi, 24, 24 * storeslots, d);
-  // new pixmaps hold garbage: start every surface at pixel value 0
-  XSetForeground(dp, copygc, 0);
-  XFillRectangle(dp, artwork, copygc, 0, 0, sheetw, sheeth);
-  XFillRectangle(dp, artmask, copygc, 0, 0, sheetw, sheeth);
-  XFillRectangle(dp, bgframe, copygc, 0, 0, winw, winh);
-  XFillRectangle(dp, storeage, copygc, 0, 0, 24, 24 * storeslots);
   zoomsurfaces();
   // until the graphics editor loads a palette, colour 0 is the cleared frame's pixel and every
   // other index is white, so the level editor's selection frame shows on any visual
@@ -322,10 +311,10 @@ void getcolors() {
 
 // ---- figures ---------------------------------------------------------------------------------
 
-void gfxfetch(int set, int fig, int sheetfig) {
-  if (!dp || !myimage || set < 0 || set > 3 || fig < 0 || fig > 95 || sheetfig < 0 ||
-      sheetfig > 383)
-    return;
+namespace {
+
+// one figure and its mask into the sheets at 640x480 scale
+void putfigure(int set, int fig, int sheetfig) {
   const gfxset& g = gfxsets[set];
   const int sx = 24 * (fig % 12), sy = 24 * (fig / 12);
   const int dx = 24 * (sheetfig % 12), dy = 24 * (sheetfig / 12);
@@ -334,17 +323,37 @@ void gfxfetch(int set, int fig, int sheetfig) {
       const int c = g.pixels ? g.pixels[(sy + y) * picw + sx + x] : 0;
       XPutPixel(myimage, x, y, c ? map2[g.slots[c]] : 0);
     }
-  XPutImage(dp, artwork, copygc, myimage, 0, 0, dx, dy, 24, 24);
+  XPutImage(dp, artwork1, copygc, myimage, 0, 0, dx, dy, 24, 24);
   for (int y = 0; y < 24; y++)
     for (int x = 0; x < 24; x++) {
       const int c = g.pixels ? g.pixels[(sy + y) * picw + sx + x] : 0;
       XPutPixel(myimage, x, y, c ? 0 : allones());
     }
-  XPutImage(dp, artmask, copygc, myimage, 0, 0, dx, dy, 24, 24);
+  XPutImage(dp, artmask1, copygc, myimage, 0, 0, dx, dy, 24, 24);
+}
+
+// the zoomed sheets take the w x h rectangle at x, y of the sheets at 640x480 scale
+void zoomsheets(int x, int y, int w, int h) {
+  if (zoom == 1) return;
+  rescaled(artwork1, 1, artwork, zoom, x, y, w, h, x, y);
+  rescaled(artmask1, 1, artmask, zoom, x, y, w, h, x, y);
+}
+
+}  // namespace
+
+void gfxfetch(int set, int fig, int sheetfig) {
+  if (!dp || !myimage || set < 0 || set > 3 || fig < 0 || fig > 95 || sheetfig < 0 ||
+      sheetfig > 383)
+    return;
+  putfigure(set, fig, sheetfig);
+  zoomsheets(24 * (sheetfig % 12), 24 * (sheetfig / 12), 24, 24);
 }
 
 void getfigures() {
-  for (int f = 0; f < 384; f++) gfxfetch(f / 96, f % 96, f);
+  if (!dp || !myimage) return;
+  for (int f = 0; f < 384; f++) putfigure(f / 96, f % 96, f);
+  // the whole sheet scaled once
+  zoomsheets(0, 0, sheetw, sheeth);
 }
 
 void makefigures() {

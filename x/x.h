@@ -77,13 +77,18 @@ extern std::array<unsigned long, 256> map2;   // X pixel per slot
 extern std::array<unsigned long, 256> xcolors;// X pixel per editor palette index
 
 // ---- zoom and full screen ---------------------------------------------------------------
-// The frame and every coordinate of the game stay 640x480; only the copies to the window are
-// scaled (nearest neighbour, by the X Rendering Extension) and placed at an offset.
+// Every coordinate of the game stays 640x480. The surfaces (frame, figure sheets, font,
+// save-under slots) are held on the server at the zoom, scaled once by the X Rendering
+// Extension (nearest neighbour) at start, at a zoom change and when figures change, so each
+// frame's copies are plain copies; captures read the frame back at 640x480.
 
 constexpr int maxzoom = 8;
-constexpr int zoomauto = 0;   // the largest zoom whose window fits nine tenths of the screen
+// the largest zoom whose window fits the work area (_NET_WORKAREA of the current desktop when
+// the window manager offers it, else the screen), at least 1
+constexpr int zoomauto = 0;
 // Before openx: the zoom of the window (1..8 or zoomauto; default 1) and whether it opens in
-// full screen. Without the rendering extension openx says so in one line and keeps zoom 1.
+// full screen. Without the rendering extension openx keeps zoom 1, saying so in one line when
+// a zoom above 1 was named.
 void setzoom(int n);
 void setfullscreen(int on);
 int xzoom();                  // zoom of the copies to the window now; 1 with no display

@@ -16,7 +16,12 @@ extern Colormap mycolormap;       // only between colormapon and colormapoff
 extern Visual* visual;
 extern int xdepth;                 // default depth of the screen
 extern GC copygc, andgc, orgc, xorgc;
+// The surfaces are held at the zoom (N times 640x480 for the frame, and so on), so that copies
+// between them and to the window are plain; artwork1 and artmask1 are the figure sheets at
+// 640x480 scale, where the figures are put and from which the zoomed sheets are scaled (the
+// same pixmaps at zoom 1); flat is a 640x480 scratch surface at zoom above 1, else 0.
 extern Pixmap bgframe, artwork, artmask, storeage;
+extern Pixmap artwork1, artmask1, flat;
 extern XImage* myimage;
 extern char* imageloc;
 // interned by openx: the close button's message is WM_PROTOCOLS holding WM_DELETE_WINDOW
@@ -43,19 +48,21 @@ void padreset();
 void padscan();
 const char* padname(unsigned code);
 int padbutton(unsigned code);     // SDL's button of a pad code, -1 for any other code
-// The pads' watch on /dev (-1 for none), polled with the X connection; padwoken when it has
-// news: SDL looks for new pads over the next scans.
-int padwatchfd();
-void padwoken();
 
-// Copies to the window go through towindow: the frame's rectangle at x, y (clipped to the
-// frame), scaled by zoom and placed at (zoomx0, zoomy0).
+// Copies to the window go through towindow: the frame's rectangle at x, y (in 640x480 pixels,
+// clipped to the frame), copied at the zoom of the surfaces and placed at (zoomx0, zoomy0).
 extern int zoom, zoomx0, zoomy0;
 void towindow(int x, int y, int w, int h);
+// One scaled copy by the rendering extension, for what happens once (start, zoom change, a
+// figure or a picture changed), never for a frame: the w x h rectangle at x, y of src, a
+// surface at zoom from, to dx, dy of dst, a surface at zoom to (all in 640x480 pixels). Does
+// nothing without the extension (every surface is then at zoom 1).
+void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
+              int dy);
 // openx, after the window exists and before it is mapped: the zoom asked, the window's size
 // and hints, and full screen when asked
 void zoomopen();
-void zoomsurfaces();              // openx, once the frame exists: the pictures of the copies
+void zoomsurfaces();              // openx, once the GCs exist: every surface, cleared to 0
 void zoomclose();                 // closex, before the display closes
 void xconfigured(int w, int h);   // scaninput, ConfigureNotify: the window's new size
 

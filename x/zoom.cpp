@@ -1,12 +1,15 @@
-// Zoom and full screen: the 640x480 frame scaled onto the window by the rendering extension.
+// Zoom and full screen: the surfaces held on the server at the zoom, scaled once by the
+// rendering extension, so that every frame's copies to the window are plain copies.
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrender.h>
 
+#include <array>
 #include <cstdio>
 
 #include "x/xlocal.h"
 
 int zoom = 1, zoomx0 = 0, zoomy0 = 0;
+Pixmap artwork1 = 0, artmask1 = 0, flat = 0;
 
 namespace {
 
@@ -20,10 +23,44 @@ int winwidth = winw, winheight = winh;  // the window's size as the server last 
 bool render = false;
 bool tried = false;      // openrender has been asked
 XRenderPictFormat* format = nullptr;
-Picture framepic = 0, winpic = 0;
 
 int screenw() { return DisplayWidth(dp, screen); }
 int screenh() { return DisplayHeight(dp, screen); }
+
+// 32-bit items of a property of the root, into out; how many were read
+int rootlongs(const char* name, Atom type, long* out, int max) {
+  Atom got;
+  int fmt;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  int read = 0;
+  if (XGetWindowProperty(dp, RootWindow(dp, screen), XInternAtom(dp, name, False), 0, max, False,
+                         type, &got, &fmt, &n, &after, &data) == Success &&
+      data) {
+    if (got == type && fmt == 32)
+      for (; read < max && static_cast<unsigned long>(read) < n; read++)
+        out[read] = reinterpret_cast<long*>(data)[read];
+    XFree(data);
+  }
+  return read;
+}
+
+// The size a window may take without covering the desktop's panels: the window manager's
+// _NET_WORKAREA of the current desktop when it offers one, else the whole screen.
+void workarea(int& w, int& h) {
+  w = screenw();
+  h = screenh();
+  constexpr int maxdesks = 32;
+  std::array<long, 4 * maxdesks> area{};
+  const int n = rootlongs("_NET_WORKAREA", XA_CARDINAL, area.data(), 4 * maxdesks);
+  long desk = 0;
+  if (rootlongs("_NET_CURRENT_DESKTOP", XA_CARDINAL, &desk, 1) != 1 || desk < 0 ||
+      4 * desk + 4 > n)
+    desk = 0;
+  if (n < 4 * desk + 4 || area[4 * desk + 2] <= 0 || area[4 * desk + 3] <= 0) return;
+  w = static_cast<int>(area[4 * desk + 2]);
+  h = static_cast<int>(area[4 * desk + 3]);
+}
 
 // the window may take any size between min and max
 void sizehints(int minw, int minh, int maxw, int maxh) {
@@ -51,13 +88,44 @@ bool openrender() {
   return format && format->type == PictTypeDirect;
 }
 
-// destination pixel (x, y) samples the frame at (x / n, y / n)
-void scaleby(int n) {
-  if (!framepic) return;
-  XTransform t = {{{XDoubleToFixed(1), 0, 0},
-                   {0, XDoubleToFixed(1), 0},
-                   {0, 0, XDoubleToFixed(n)}}};
-  XRenderSetPictureTransform(dp, framepic, &t);
+Pixmap surface(int w, int h) {
+  const Pixmap p = XCreatePixmap(dp, wi, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                 static_cast<unsigned>(xdepth));
+  // new pixmaps hold garbage: every surface starts at pixel value 0
+  XSetForeground(dp, copygc, 0);
+  XFillRectangle(dp, p, copygc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  return p;
+}
+
+// The surfaces at zoom n: the frame and the save-under slots take what they held at the
+// old zoom, the figure sheets are scaled anew from their 640x480-scale originals.
+void resurface(int n) {
+  if (n == zoom) return;
+  const int old = zoom;
+  zoom = n;
+  if (!bgframe) return;  // openx makes them at this zoom
+  const Pixmap frame = surface(winw * n, winh * n), store = surface(24 * n, 24 * storeslots * n);
+  rescaled(bgframe, old, frame, n, 0, 0, winw, winh, 0, 0);
+  rescaled(storeage, old, store, n, 0, 0, 24, 24 * storeslots, 0, 0);
+  XFreePixmap(dp, bgframe);
+  XFreePixmap(dp, storeage);
+  bgframe = frame;
+  storeage = store;
+  if (artwork != artwork1) XFreePixmap(dp, artwork);
+  if (artmask != artmask1) XFreePixmap(dp, artmask);
+  artwork = artwork1;
+  artmask = artmask1;
+  if (n > 1) {
+    artwork = surface(sheetw * n, sheeth * n);
+    artmask = surface(sheetw * n, sheeth * n);
+    rescaled(artwork1, 1, artwork, n, 0, 0, sheetw, sheeth, 0, 0);
+    rescaled(artmask1, 1, artmask, n, 0, 0, sheetw, sheeth, 0, 0);
+  }
+  if (n > 1 && !flat) flat = surface(winw, winh);
+  if (n == 1 && flat) {
+    XFreePixmap(dp, flat);
+    flat = 0;
+  }
 }
 
 int fitzoom(int w, int h) {
@@ -112,9 +180,8 @@ void askwm(int add) {
 void place(int w, int h) {
   winwidth = w;
   winheight = h;
-  const int n = render ? fitzoom(w, h) : 1;
-  if (n != zoom) scaleby(n);
-  zoom = n;
+  resurface(render ? fitzoom(w, h) : 1);
+  const int n = zoom;
   zoomx0 = (w - winw * n) / 2;
   zoomy0 = (h - winh * n) / 2;
 }
@@ -155,18 +222,20 @@ void zoomopen() {
   savedx = savedy = 20;
   render = false;
   format = nullptr;
-  framepic = winpic = 0;
   int n = zoomasked;
-  // nine tenths of the screen in both directions
-  if (n == zoomauto) n = fitzoom(screenw() * 9 / 10, screenh() * 9 / 10);
+  if (n == zoomauto) {
+    int w, h;
+    workarea(w, h);
+    n = fitzoom(w, h);
+  }
   // the plain 640x480 window asks nothing of the extension until full screen wants a zoom
   if (n > 1 || fullasked) render = openrender();
   tried = n > 1 || fullasked;
-  if (!render && n > 1) {
+  // a zoom the player named is refused aloud; the one fitted to the screen quietly
+  if (!render && n > 1 && zoomasked != zoomauto)
     fprintf(stderr,
             "groxer: no usable RENDER extension on this X server, so the game runs at zoom 1\n");
-    n = 1;
-  }
+  if (!render && n > 1) n = 1;
   winzoom = n;
   zoom = n;
   winwidth = winw * n;
@@ -191,18 +260,39 @@ void zoomopen() {
 }
 
 void zoomsurfaces() {
-  if (!render) return;
-  framepic = XRenderCreatePicture(dp, bgframe, format, 0, nullptr);
-  winpic = XRenderCreatePicture(dp, wi, format, 0, nullptr);
-  XRenderSetPictureFilter(dp, framepic, const_cast<char*>(FilterNearest), nullptr, 0);
-  scaleby(zoom);
+  const int n = zoom;
+  artwork1 = surface(sheetw, sheeth);
+  artmask1 = surface(sheetw, sheeth);
+  artwork = n > 1 ? surface(sheetw * n, sheeth * n) : artwork1;
+  artmask = n > 1 ? surface(sheetw * n, sheeth * n) : artmask1;
+  bgframe = surface(winw * n, winh * n);
+  storeage = surface(24 * n, 24 * storeslots * n);
+  flat = n > 1 ? surface(winw, winh) : 0;
+}
+
+void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
+              int dy) {
+  if (!format || w <= 0 || h <= 0) return;
+  const Picture s = XRenderCreatePicture(dp, src, format, 0, nullptr);
+  const Picture d = XRenderCreatePicture(dp, dst, format, 0, nullptr);
+  // destination pixel (u, v) samples the source at (u * from / to, v * from / to): with
+  // nearest sampling every pixel of the destination lies inside its frame pixel's square
+  XTransform t = {{{XDoubleToFixed(from), 0, 0},
+                   {0, XDoubleToFixed(from), 0},
+                   {0, 0, XDoubleToFixed(to)}}};
+  XRenderSetPictureTransform(dp, s, &t);
+  XRenderSetPictureFilter(dp, s, const_cast<char*>(FilterNearest), nullptr, 0);
+  // the source's coordinates are in the destination's scale: the transform divides them back
+  XRenderComposite(dp, PictOpSrc, s, None, d, to * x, to * y, 0, 0, to * dx, to * dy,
+                   static_cast<unsigned>(to * w), static_cast<unsigned>(to * h));
+  XRenderFreePicture(dp, s);
+  XRenderFreePicture(dp, d);
 }
 
 void zoomclose() {
-  if (framepic) XRenderFreePicture(dp, framepic);
-  if (winpic) XRenderFreePicture(dp, winpic);
-  framepic = winpic = 0;
   render = tried = false;
+  format = nullptr;
+  artwork1 = artmask1 = flat = 0;  // the server frees the pixmaps with the connection
   zoom = 1;
   zoomx0 = zoomy0 = 0;
   full = 0;
@@ -214,7 +304,6 @@ void togglefullscreen() {
   if (full && !tried) {
     tried = true;
     render = openrender();
-    zoomsurfaces();
   }
   if (full) {
     freesize();
@@ -264,13 +353,7 @@ void towindow(int x, int y, int w, int h) {
   if (x + w > winw) w = winw - x;
   if (y + h > winh) h = winh - y;
   if (w <= 0 || h <= 0) return;
-  if (zoom == 1) {
-    XCopyArea(dp, bgframe, wi, copygc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-              zoomx0 + x, zoomy0 + y);
-    return;
-  }
-  // source coordinates are in window space: the transform divides them back
-  XRenderComposite(dp, PictOpSrc, framepic, None, winpic, zoom * x, zoom * y, 0, 0,
-                   zoomx0 + zoom * x, zoomy0 + zoom * y, static_cast<unsigned>(zoom * w),
-                   static_cast<unsigned>(zoom * h));
+  // the frame is held at the zoom: a plain copy at every zoom
+  XCopyArea(dp, bgframe, wi, copygc, zoom * x, zoom * y, static_cast<unsigned>(zoom * w),
+            static_cast<unsigned>(zoom * h), zoomx0 + zoom * x, zoomy0 + zoom * y);
 }

@@ -130,6 +130,8 @@ void xpointer(unsigned long win, int x, int y);  // pointer to window coordinate
 void xbutton(int button, int down);    // pointer button 1..5
 void xfocus(unsigned long win);        // gives the keyboard focus to win (0: to no window)
 void xexpose(unsigned long win);       // covers win with another window and uncovers it again
+// The root's _NET_WORKAREA, as a window manager sets it: one desktop, its free area x, y, w, h.
+void xsetworkarea(int x, int y, int w, int h);
 void xsettle();                        // waits until the server has handled all of the above
 // Auto-repeat is switched off on the private server: a held key gives exactly the presses sent.
 

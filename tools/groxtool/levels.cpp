@@ -17,17 +17,15 @@ namespace {
 
 constexpr int maxlevel = maxresources / 2;   // levels 1..256 have both records
 
-// The arguments every level verb shares: positional words and --levels FILE.
-struct args {
-  std::vector<const char*> words;
-  const char* levels = nullptr;
-};
+}  // namespace
 
 bool parseargs(const char* name, const char* use, int argc, char** argv, size_t want, args& a) {
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--levels")) {
       if (i + 1 >= argc) break;
       a.levels = argv[++i];
+    } else if (!std::strcmp(argv[i], "--force")) {
+      a.force = true;
     } else if (argv[i][0] == '-' && argv[i][1]) {
       std::fprintf(stderr, "groxtool %s: unknown option \"%s\"\n", name, argv[i]);
       std::fprintf(stderr, "usage: groxtool %s %s\n", name, use);
@@ -43,8 +41,7 @@ bool parseargs(const char* name, const char* use, int argc, char** argv, size_t 
   return true;
 }
 
-// level number lowest..256 from text, with a message naming the verb when it is not one
-int levelarg(const char* verbname, const char* text, int lowest = 1) {
+int levelarg(const char* verbname, const char* text, int lowest) {
   const int n = parselevel(text);
   if (n < lowest || n > maxlevel) {
     std::fprintf(stderr, "groxtool %s: \"%s\" is not a level number %d to %d\n", verbname, text, lowest, maxlevel);
@@ -58,6 +55,8 @@ bool haslevel(int n) {
   return getresource(2 * n - 2, rec.data(), levelrecsize + 1) >= levelrecsize;
 }
 
+namespace {
+
 // the best score and holder of level n; false when it has no movie
 bool bestof(int n, int32_t& best, std::string& holder) {
   std::array<uint8_t, moviehead> head{};
@@ -70,7 +69,8 @@ bool bestof(int n, int32_t& best, std::string& holder) {
   return true;
 }
 
-// level n's record and the name the name file gives it while the record is unchanged
+}  // namespace
+
 bool nameof(int n, levelname& e) {
   std::array<uint8_t, levelrecsize> rec{};
   if (getresource(2 * n - 2, rec.data(), levelrecsize) < levelrecsize) return false;
@@ -82,6 +82,8 @@ uint32_t gridsum(const grid& g) {
   packlevel(g, rec.data());
   return levelsum(rec.data());
 }
+
+namespace {
 
 // writes level g as level n and drops its movie in one replace, as the level editor does;
 // 0 or a message
@@ -218,7 +220,7 @@ int exportverb(int argc, char** argv) {
 
 int importverb(int argc, char** argv) {
   args a;
-  if (!parseargs("import", "N FILE [--levels FILE]", argc, argv, 2, a)) return exitusage;
+  if (!parseargs("import", "N FILE [--levels FILE] [--force]", argc, argv, 2, a)) return exitusage;
   const int n = levelarg("import", a.words[0]);
   if (n < 0) return exitusage;
   std::string why;
@@ -241,15 +243,25 @@ int importverb(int argc, char** argv) {
     return exitfail;
   }
   if (!useresourcefile(a.levels)) return exitfail;
+  // a taken number is overwritten only when asked, as the editor asks for Alt-W
+  if (haslevel(n) && !a.force) {
+    std::fprintf(stderr, "groxtool import: %s holds a level %d; --force overwrites it\n", resourcename.data(), n);
+    return exitfail;
+  }
+  findlib();
+  levelname old;
+  const bool named = haslevel(n) && nameof(n, old);
+  if (const char* warn = reachwarning(lt.g)) std::fprintf(stderr, "groxtool import: %s: %s\n", a.words[1], warn);
   if (const char* bad = storelevel(lt.g, n)) {
     std::fprintf(stderr, "groxtool import: %s: %s\n", resourcename.data(), bad);
     return exitfail;
   }
   std::printf("level %04d written to %s\n", n, resourcename.data());
-  // the text's name and hint go into the name file beside the levels
-  findlib();
+  // the text's name and hint go into the name file beside the levels; a text without them
+  // keeps the ones the level had
   levelname e;
-  setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
+  setlevelname(e, n, gridsum(lt.g), lt.name.empty() && named ? old.name.data() : lt.name.c_str(),
+               lt.hint.empty() && named ? old.hint.data() : lt.hint.c_str());
   // the level is in; a name file that cannot be written only leaves the level without a name
   if (putlevelname(e)) {
     pathname names;

@@ -2,7 +2,11 @@
 // the first frame shown, CPU share, bytes sent to the X server and memory over a stretch of
 // running, the system calls of 5 s (under strace, when it is installed), then quits with Alt-X
 // and prints the game's own statistics line.
-// Usage: probe GAME HOME SECONDS [GAME ARGUMENTS...]
+// Usage: probe [--server PID] [--nostrace] [--play] GAME HOME SECONDS [GAME ARGUMENTS...]
+//   --server PID  also the X server's share of a core over the same stretch, and its memory
+//   --nostrace    no system calls counted
+//   --play        F4 leaves the demo for play, and keys are held and pressed all through the
+//                 measures (a movement held a second at a time, a dig tapped four times a second)
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/Xlib.h>
@@ -16,6 +20,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -179,16 +184,45 @@ void tap(Display* d, KeySym ks, bool down) {
   XSync(d, False);
 }
 
+// A player at the keyboard, on a connection of its own until stop is set: left and right held
+// by turns, a second each, a dig tapped every quarter second.
+void player(const std::atomic<bool>* stop) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  const KeySym moves[] = {XK_KP_Left, XK_KP_Right}, digs[] = {XK_KP_Home, XK_KP_Prior};
+  for (int step = 0; !stop->load(); step++) {
+    const KeySym held = moves[(step / 4) % 2];
+    if (step % 4 == 0) tap(d, held, true);
+    tap(d, digs[step % 2], true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    tap(d, digs[step % 2], false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(190));
+    if (step % 4 == 3) tap(d, held, false);
+  }
+  for (const KeySym k : moves) tap(d, k, false);
+  XCloseDisplay(d);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    fprintf(stderr, "usage: probe GAME HOME SECONDS [GAME ARGUMENTS...]\n");
+  pid_t server = -1;
+  bool counting = true, play = false;
+  int at = 1;
+  for (; at < argc && argv[at][0] == '-' && argv[at][1] == '-'; at++) {
+    if (!strcmp(argv[at], "--server") && at + 1 < argc) server = atoi(argv[++at]);
+    else if (!strcmp(argv[at], "--nostrace")) counting = false;
+    else if (!strcmp(argv[at], "--play")) play = true;
+    else break;
+  }
+  if (argc - at < 3) {
+    fprintf(stderr,
+            "usage: probe [--server PID] [--nostrace] [--play] GAME HOME SECONDS [GAME ARGUMENTS...]\n");
     return 2;
   }
-  const char* game = argv[1];
-  const char* home = argv[2];
-  const double seconds = atof(argv[3]);
+  const char* game = argv[at];
+  const char* home = argv[at + 1];
+  const double seconds = atof(argv[at + 2]);
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     fprintf(stderr, "probe: cannot open display\n");
@@ -209,7 +243,7 @@ int main(int argc, char** argv) {
     dup2(out, 1);
     dup2(err, 2);
     std::vector<char*> args = {const_cast<char*>(game)};
-    for (int i = 4; i < argc; i++) args.push_back(argv[i]);
+    for (int i = at + 3; i < argc; i++) args.push_back(argv[i]);
     args.push_back(nullptr);
     execv(game, args.data());
     _exit(127);
@@ -233,20 +267,35 @@ int main(int argc, char** argv) {
     while (std::getline(ef, line)) fprintf(stderr, "game stderr: %s\n", line.c_str());
     return 1;
   }
-  // let start-up settle, then measure a stretch of the running first screen
+  // let start-up settle, then measure a stretch of the running first screen (or of play)
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::atomic<bool> stop{false};
+  std::thread keys;
+  if (play) {
+    XSetInputFocus(d, w, RevertToNone, CurrentTime);
+    tap(d, XK_F4, true);
+    tap(d, XK_F4, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keys = std::thread(player, &stop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
   const long hz = sysconf(_SC_CLK_TCK);
   const long c0 = cputicks(pid);
   const auto t0ns = threadns(pid);
   const long long n0 = cpuns(t0ns), b0 = written(pid);
+  const long long s0 = server > 0 ? cpuns(threadns(server)) : -1;
   const double m0 = now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const long c1 = cputicks(pid);
   const auto t1ns = threadns(pid);
   const long long n1 = cpuns(t1ns), b1 = written(pid);
+  const long long s1 = server > 0 ? cpuns(threadns(server)) : -1;
   const double m1 = now();
   constexpr double stracesecs = 5;
-  const long calls = syscalls(pid, stracesecs, std::string(home) + "/strace.txt");
+  const long calls = counting ? syscalls(pid, stracesecs, std::string(home) + "/strace.txt") : -2;
+  stop.store(true);
+  if (keys.joinable()) keys.join();
+  const std::string serverrss = server > 0 ? statusfield(server, "VmRSS:") : "";
   const std::string rss = statusfield(pid, "VmRSS:");
   const std::string hwm = statusfield(pid, "VmHWM:");
   const std::string threads = statusfield(pid, "Threads:");
@@ -284,6 +333,12 @@ int main(int argc, char** argv) {
                          : 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(hz) / span;
   printf("exec to first frame : %.1f ms\n", tfirst * 1000);
   printf("CPU over %.0f s       : %.3f %% of one core\n", m1 - m0, cpu);
+  if (s0 >= 0 && s1 >= s0) {
+    const double xcpu = 100.0 * static_cast<double>(s1 - s0) / 1e9 / span;
+    printf("X server CPU        : %.3f %% of one core\n", xcpu);
+    printf("game and X server   : %.3f %% of one core\n", cpu + xcpu);
+    printf("X server memory     : %s\n", serverrss.c_str());
+  }
   if (t0ns.size() == 2 && t1ns.size() == 2)
     printf("CPU by thread       : main %.3f %%, timer %.3f %%\n",
            100.0 * static_cast<double>(t1ns[0] - t0ns[0]) / 1e9 / span,
@@ -292,7 +347,9 @@ int main(int argc, char** argv) {
     printf("X request bytes     : %.0f per frame\n",
            static_cast<double>(b1 - b0) / (rate * (m1 - m0)));
   }
-  if (calls >= 0 && rate > 0)
+  if (calls == -2)
+    ;  // not asked
+  else if (calls >= 0 && rate > 0)
     printf("system calls        : %.2f per frame (strace -c -f over %.0f s)\n",
            static_cast<double>(calls) / (rate * stracesecs), stracesecs);
   else

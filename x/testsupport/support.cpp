@@ -328,6 +328,14 @@ void xexpose(unsigned long win) {
   XSync(d, False);
 }
 
+void xsetworkarea(int x, int y, int w, int h) {
+  Display* d = tdisplay();
+  const long area[4] = {x, y, w, h};
+  XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+  XSync(d, False);
+}
+
 void xsettle() {
   Display* d = tdisplay();
   XSync(d, False);
