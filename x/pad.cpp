@@ -1,9 +1,12 @@
 // Game pads through SDL's game controller API, input only: each scan turns the pads' buttons
 // and sticks into the same held and down keys the keyboard gives.
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +16,6 @@ namespace {
 
 constexpr int maxpads = 4;
 constexpr int lookframes = 64;          // SDL looks for pads for two seconds after a change in /dev
-constexpr int watchframes = 4;          // without a pad the watch on /dev is read every 4th scan
 constexpr int16_t deadzone = 16384;     // half the stick's travel moves nothing
 
 // What one control of the pad gives, in the order the prompts and the remapping screen read
@@ -49,7 +51,10 @@ bool sdlon = false;                     // SDL's controller subsystem runs
 std::array<SDL_GameController*, maxpads> pads{};
 int npads = 0;
 int lookleft = 0;                       // scans SDL still looks for pads while none is in use
-int watchwait = 0;                      // scans until the watch is read again
+                                        // (-1: every scan, for want of a watch)
+std::atomic<int> devchanged{0};         // set by SIGIO from the watch: something came in /dev
+struct sigaction oldsigio {};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 int watchfd = -1;                       // inotify on /dev/input (on /dev until that exists)
 bool watchinginput = false;
 uint32_t heldbits = 0;                  // controls held at the latest scan, one bit each
@@ -106,8 +111,10 @@ uint32_t readheld() {
   return bits;
 }
 
-// A pad plugged in makes a node in /dev/input: a read of an inotify watch on that directory,
-// every few scans, costs a frame without a pad less than SDL's own look (two polls).
+// A pad plugged in makes a node in /dev/input. An inotify watch on that directory sends SIGIO
+// when it has news, so a frame without a pad makes no system call at all for pads.
+void ondevchange(int) { devchanged.store(1, std::memory_order_relaxed); }
+
 void watchdevices() {
   watchinginput = inotify_add_watch(watchfd, "/dev/input", IN_CREATE | IN_ATTRIB) >= 0;
   if (!watchinginput) inotify_add_watch(watchfd, "/dev", IN_CREATE);
@@ -150,8 +157,22 @@ void padopen() {
   }
   // pads plugged in already are announced by SDL's start; later ones through the watch
   watchfd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watchfd >= 0) watchdevices();
-  else lookleft = lookframes;
+  struct sigaction sa {};
+  sa.sa_handler = ondevchange;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  if (watchfd >= 0 && sigaction(SIGIO, &sa, &oldsigio) == 0) {
+    if (fcntl(watchfd, F_SETOWN, getpid()) == 0 &&
+        fcntl(watchfd, F_SETFL, fcntl(watchfd, F_GETFL) | O_ASYNC) == 0) {
+      watchdevices();
+      return;
+    }
+    sigaction(SIGIO, &oldsigio, nullptr);
+  }
+  // no watch: SDL looks every frame, as it does with a pad
+  if (watchfd >= 0) close(watchfd);
+  watchfd = -1;
+  lookleft = -1;
 }
 
 void padclose() {
@@ -161,32 +182,35 @@ void padclose() {
   npads = 0;
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   sdlon = false;
-  if (watchfd >= 0) close(watchfd);
+  if (watchfd >= 0) {
+    close(watchfd);   // no SIGIO after this, so the old handler can come back
+    sigaction(SIGIO, &oldsigio, nullptr);
+  }
   watchfd = -1;
   watchinginput = false;
+  devchanged.store(0);
+  lookleft = 0;
   heldbits = tappedbits = 0;
 }
 
 void padreset() {
   heldbits = tappedbits = 0;
-  lookleft = watchwait = 0;
+  if (lookleft > 0) lookleft = 0;
 }
 
 void padscan() {
   if (!sdlon) return;
-  if (npads == 0 && watchfd >= 0 && --watchwait <= 0) {
-    watchwait = watchframes;
+  if (devchanged.exchange(0, std::memory_order_relaxed)) {
     char buf[4096];
-    if (read(watchfd, buf, sizeof buf) > 0) {
-      while (read(watchfd, buf, sizeof buf) > 0) {
-      }
-      if (!watchinginput) watchdevices();
-      // udev may give the node its owner a little later: look for a while
-      lookleft = lookframes;
+    while (read(watchfd, buf, sizeof buf) > 0) {
     }
+    if (!watchinginput) watchdevices();
+    // udev may give the node its owner a little later: look for a while
+    lookleft = lookframes;
   }
-  // with a pad every scan reads it; without one SDL looks only after a change in /dev
-  const bool look = npads > 0 || lookleft > 0;
+  // with a pad every scan reads it; without one SDL looks only after a change in /dev (or
+  // always, lookleft -1, where there is no watch)
+  const bool look = npads > 0 || lookleft != 0;
   if (lookleft > 0) lookleft--;
   takeevents(look);
   const uint32_t now = readheld();
