@@ -1,5 +1,5 @@
 // Flow between levels: entering the demo, starting and ending games, the end-of-level tally
-// with the per-level best score and its movie, restarts and the first unsolved level.
+// with the per-level best score and its movie, restarts.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -50,7 +50,7 @@ void attemptlines() {
   levelname e;
   if (!getlevelname(clevel, levelsum(rec.data()), e)) return;
   char line[128];
-  std::snprintf(line, sizeof line, "LEVEL %d: %s", clevel, e.name.data());
+  levelline(line, sizeof line, clevel, e.sum, e.name.data());
   setbottom(line);
   namedlevel = 1;
   if (e.hint[0]) {
@@ -285,6 +285,7 @@ void nextlevel(int passed) {
   fadeout();
   spritesoff();
   if (passed) tally();   // the tally's screen comes first; afterlevel follows it
+  if (passed) recordwin();
   else afterlevel();
 }
 
@@ -322,15 +323,6 @@ void endplay() {
   spritesoff();
   playing = 0;
   levelbuff = levelback;
-}
-
-void findlevel() {
-  clevel = 1;
-  while (clevel <= maxlevel && hasmovie(clevel)) clevel++;
-  if (!levelnumber(clevel) || !loadlevel(clevel)) {
-    clevel = 1;
-    loadlevel(1);
-  }
 }
 
 void flowreset() {

@@ -66,6 +66,7 @@ void mode8();                            // the end-of-level tally, until Space 
 void mode9();                            // the one-line text prompt, until Return or Escape
 void mode10();                           // the key remapping, six keys one by one
 void mode11();                           // play's Escape or q: resting, asking whether to leave
+void mode12();                           // the level chooser, until Escape or a level is played
 void watchstored();                      // h in play: to mode6, or "NO STORED GAME"
 void initdemo();
 void startgame();

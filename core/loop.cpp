@@ -106,6 +106,8 @@ void corereset() {
   statusreset();
   flowreset();
   menureset();
+  libraryreset();
+  chooserreset();
   leavereset();
 }
 

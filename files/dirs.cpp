@@ -491,4 +491,5 @@ void filesreset() {
     g.slots.fill(0);
   }
   for (int i = 0; i < int(gfxsets.size()); i++) markgfxsaved(i);
+  progressreset();
 }

@@ -406,7 +406,10 @@ TEST(GroxtoolVerbs, ReadingVerbsSayTheLibraryIsDamaged) {
 TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
   const std::string lib = copylibrary();
   const std::string own = maketempdir();
-  const std::string line = textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")).at(0);
+  // level 1's line, after the lines of the sets
+  std::string line;
+  for (const std::string& l : textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")))
+    if (line.empty() && l.rfind("1\t", 0) == 0) line = l;
   const size_t tab = line.find('\t', line.find('\t') + 1);
   ASSERT_NE(tab, std::string::npos) << line;
   // level 1's line with its checksum, under a name of this library's own
@@ -433,14 +436,16 @@ TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
     const std::string dir = maketempdir();
     const result r = runshell("env " + c.env + " HOME='" + dir + "' '" + tool + "' list --levels '" + lib + "'", dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> rows = textlines(r.out);
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[1].substr(0, 10), "0001   yes");
+    // level 1's row, after the heading of its set
+    std::string row;
+    for (const std::string& l : textlines(r.out))
+      if (row.empty() && l.rfind("0001 ", 0) == 0) row = l;
+    EXPECT_EQ(row.substr(0, 10), "0001   yes") << r.out;
     // the holder ends the line unless a name follows it in its column
     std::string tail = "  " + holder;
     if (!c.name.empty()) tail += std::string(16 - holder.size(), ' ') + "  " + c.name;
-    ASSERT_GT(rows[1].size(), tail.size());
-    EXPECT_EQ(rows[1].substr(rows[1].size() - tail.size()), tail) << rows[1];
+    ASSERT_GT(row.size(), tail.size());
+    EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << row;
   }
 }
 
@@ -596,6 +601,33 @@ TEST(GroxtoolVerbs, NamesAndHintsGoIntoTheNameFile) {
   // export gives the text back with its hint and name
   const result ex = run("export 1 --levels '" + lib + "'");
   EXPECT_EQ(ex.out.substr(0, ex.out.find("\n", ex.out.find('\n') + 1) + 1), "; climb the ladder\nname: Renamed\n");
+}
+
+// compile --sets puts the sets into the name file before the levels; import keeps them; list
+// heads each set's levels with its title and introduction, and show names a level's set.
+TEST(GroxtoolVerbs, SetsGoIntoTheNameFileAndListAndShowName) {
+  const std::string dir = maketempdir();
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(writefile(dir + "/" + f, validlevel));
+  ASSERT_TRUE(writefile(dir + "/sets.list", "; the sets\n\n1-2 First steps: Where it starts: slowly.\n"));
+  const result c = run("compile '" + dir + "/out.gxl' --sets '" + dir + "/sets.list' '" + dir + "/a.txt' '" + dir +
+                       "/b.txt' '" + dir + "/c.txt'");
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string lib = dir + "/out.gxl";
+  const std::string setline = "set\t1\t2\tFirst steps\tWhere it starts: slowly.\n";
+  EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline);
+  ASSERT_EQ(run("import 1 '" + dir + "/a.txt' --levels '" + lib + "' --force").status, 0);
+  EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline) << "import dropped the set";
+  const result l = run("list --levels '" + lib + "'");
+  EXPECT_NE(l.out.find("\n-- First steps: Where it starts: slowly.\n0001 "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\n-- own levels\n0003 "), std::string::npos) << l.out;
+  EXPECT_NE(run("show 2 --levels '" + lib + "'").out.find("\nset: First steps\n"), std::string::npos);
+  EXPECT_NE(run("show 3 --levels '" + lib + "'").out.find("\nset: own levels\n"), std::string::npos);
+  // a sets line of another form is refused, and nothing is written
+  ASSERT_TRUE(writefile(dir + "/bad.list", "1 First steps\n"));
+  const result bad = run("compile '" + dir + "/new.gxl' --sets '" + dir + "/bad.list' '" + dir + "/a.txt'");
+  EXPECT_EQ(bad.status, 3) << bad.err;
+  EXPECT_NE(bad.err.find("line 1 is not"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fileexists(dir + "/new.gxl"));
 }
 
 // The verbs that write a file the user names, each with the target as OUT: a regular file is

@@ -35,7 +35,7 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   // the menu's lines start at x = 100, every 16 pixels from y = 150, with a gap of a quarter
   // line after the player line and after ALT-X; then the keys of play: the arrows with z and
   // x, p and Pause, Escape and q, k and h
-  std::vector<int> lines = {150};
+  std::vector<int> lines = {126, 150};   // above the player line, the player's progress
   for (int y = 170; y <= 362; y += 16) lines.push_back(y);
   for (int y = 382; y <= 430; y += 16) lines.push_back(y);
   for (int y : lines) {
@@ -113,11 +113,12 @@ TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   EXPECT_EQ(g.quit(), 0);
 }
 
-TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
+TEST_F(MenuKeys, F1ContinuesAtTheFirstLevelNotWonFromDemoAndMenu) {
   gamerun g;
-  // level 1 solved, level 2 (a chase) unsolved
+  // level 1 solved (a stored game) and won by this player, level 2 (a chase) neither
   g.home = makehome({walklevel(), chaselevel()});
   putmovie(g.home, 1, slowwalkmovie());
+  writeprogress(g.home, {{"tester", 1, walklevel()}});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> fromdemo = tostill(g, ksf1);  // frozen until a movement key
   tap(g, ksspace);
@@ -131,9 +132,22 @@ TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
   leaveplay(g, ksq, fromdemo);
   tostill(g, ksspace);
   EXPECT_EQ(fielddiff(tostill(g, ksf1), fromdemo), "");
-  // and that was level 2, not the solved level 1 that F4 starts
+  // and that was level 2, not the won level 1 that F4 starts
   leaveplay(g, ksq, fromdemo);
   EXPECT_NE(fielddiff(tostill(g, ksf4), fromdemo), "");
+  EXPECT_EQ(g.quit(), 0);
+}
+
+// A stored game of another player wins nothing for this one: F1 starts level 1, as F4 does.
+TEST_F(MenuKeys, F1StartsALevelSolvedByAnotherPlayer) {
+  gamerun g;
+  g.home = makehome({walklevel(), chaselevel()});
+  putmovie(g.home, 1, slowwalkmovie());
+  writeprogress(g.home, {{"someone", 1, walklevel()}});
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> continued = tostill(g, ksf1);
+  leaveplay(g, ksq, continued);
+  EXPECT_EQ(fielddiff(tostill(g, ksf4), continued), "");
   EXPECT_EQ(g.quit(), 0);
 }
 

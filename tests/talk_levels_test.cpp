@@ -1,4 +1,4 @@
-// Levels as the player meets them, driven through the real program: F6 in the menu, a level's
+// Levels as the player meets them, driven through the real program: F6's chooser, a level's
 // name and hint while it waits (only while the name file's checksum matches), the paused line,
 // the tally's last line, and h for the stored game.
 #include <cstdio>
@@ -50,18 +50,20 @@ TEST_F(TalkLevels, ALevelsNameAndHintShowWhileItWaitsOnlyWhenItsChecksumMatches)
   const std::vector<uint8_t> player = g.grab();   // the demo's player line
   tostill(g, ksspace);
 
-  // F6 and a level without a hero: the top line says why, and the menu stays
-  const std::vector<uint8_t> menu = settled(g);
-  for (unsigned k : {ksf6, 0x33u, ksreturn}) tap(g, k);
+  // F6, 3 and Return, a level without a hero: the line below says why, and the chooser stays
+  tostill(g, ksf6);
+  tap(g, 0x33u);
+  const std::vector<uint8_t> three = settled(g);
+  tap(g, ksreturn);
   const std::vector<uint8_t> refused = settled(g);
-  EXPECT_NE(inkspan(refused, topy).first, -1) << "no reason on the top line";
-  EXPECT_EQ(diffbox(refused, menu, 0, 60, winw, 380), "") << "the menu did not stay";
+  EXPECT_NE(inkspan(refused, bottomy).first, -1) << "no reason below";
+  EXPECT_EQ(diffbox(refused, three, 0, 0, winw, 440), "") << "the chooser did not stay";
   // and a number that names no level
-  for (unsigned k : {ksf6, 0x39u, 0x39u, 0x39u, ksreturn}) tap(g, k);
-  EXPECT_NE(inkspan(settled(g), topy).first, -1);
+  for (unsigned k : {0x39u, 0x39u, 0x39u}) tap(g, k);
+  EXPECT_NE(inkspan(settled(g), bottomy).first, -1);
 
-  // F6 1: level 1 waits frozen with its name below and its hint on the prompt line
-  for (unsigned k : {ksf6, 0x31u, ksreturn}) tap(g, k);
+  // 1 and Return: level 1 waits frozen with its name below and its hint on the prompt line
+  for (unsigned k : {0x31u, ksreturn}) tap(g, k);
   const std::vector<uint8_t> named = settled(g);
   ASSERT_FALSE(named.empty());
   EXPECT_TRUE(bandchanged(named, player, bottomy)) << "no name below the playfield";

@@ -103,6 +103,8 @@ void togglefullscreen();
 // Colour arguments index xcolors (the editor's palette); figures are 0..383.
 
 void puttile(int x, int y, int figure);  // mask AND, then figure OR: index 0 transparent
+// As puttile at half size, 12x12 (every other pixel of every other row): previews of levels.
+void putsmall(int x, int y, int figure);
 void store(int x, int y, int slot);      // 24x24 of the frame into save-under slot 0..19
 void restore(int x, int y, int slot);    // and back
 // What the frame loop's copy (core's copyframe) must send beyond the marked squares: the whole

@@ -66,4 +66,8 @@ void zoomsurfaces();              // openx, once the GCs exist: every surface, c
 void zoomclose();                 // closex, before the display closes
 void xconfigured(int w, int h);   // scaninput, ConfigureNotify: the window's new size
 
+// The half-size sheets of putsmall: gfxfetch marks them stale, closex frees them.
+extern uint8_t smallstale;
+void smallclose();
+
 #endif

@@ -24,7 +24,7 @@ const verb verbs[] = {
     {"render", "N OUT.png [--levels FILE] [--pictures FILE]", renderverb},
     {"render", "--sheet OUT.png [--levels FILE] [--pictures FILE]", renderverb},
     {"replay", "LEVEL [--levels FILE] [--trace]", replayverb},
-    {"compile", "OUT.gxl LEVEL.txt...", compileverb},
+    {"compile", "OUT.gxl [--sets FILE] LEVEL.txt...", compileverb},
     {"figure", "SET FIGURE OUT.png [--scale K] [--size N] [--pictures FILE]", figureverb},
     {"stats", "[--levels FILE]", statsverb},
     {"update", "[--levels FILE]", updateverb},

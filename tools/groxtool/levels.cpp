@@ -77,6 +77,44 @@ bool nameof(int n, levelname& e) {
   return getlevelname(n, levelsum(rec.data()), e) != 0;
 }
 
+// The set that holds level n among the sets of the name file; nullptr when none does.
+const setrecord* setof(int n) {
+  static std::array<setrecord, maxsets> sets;
+  static int count = -1;
+  if (count < 0) count = getlevelsets(sets);
+  for (int i = 0; i < count; ++i)
+    if (n >= sets[size_t(i)].first && n <= sets[size_t(i)].last) return &sets[size_t(i)];
+  return nullptr;
+}
+
+// The sets file of compile: a line a set, "FIRST-LAST Title: introduction" (lines starting with
+// ";" and blank lines skipped), as the name file's set lines; "" or what is wrong.
+std::string readsets(const char* path, std::string& lines) {
+  std::string why;
+  const std::string text = readwholefile(path, why);
+  if (!why.empty()) return std::string("cannot read ") + path + ": " + why;
+  size_t at = 0;
+  for (int number = 1; at < text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    int first = -1, last = -1, used = 0;
+    const size_t colon = line.find(": ");
+    if (std::sscanf(line.c_str(), "%d-%d %n", &first, &last, &used) != 2 || used == 0 || first < 0 ||
+        last < first || last > maxlevel || colon == std::string::npos || size_t(used) >= colon)
+      return std::string(path) + ": line " + std::to_string(number) + " is not \"FIRST-LAST Title: introduction\"";
+    setrecord set;
+    setlevelset(set, first, last, line.substr(size_t(used), colon - size_t(used)).c_str(), line.substr(colon + 2).c_str());
+    std::array<char, 256> out{};
+    if (formatlevelset(set, out.data(), int(out.size())) < 0) return std::string(path) + ": line " + std::to_string(number) + " is too long";
+    lines += out.data();
+  }
+  return "";
+}
+
 uint32_t gridsum(const grid& g) {
   std::array<uint8_t, levelrecsize> rec{};
   packlevel(g, rec.data());
@@ -132,10 +170,17 @@ int listverb(int argc, char** argv) {
   findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
   int count = 0;
+  const setrecord* group = nullptr;
   for (int n = 1; n <= maxlevel; ++n) {
     if (!haslevel(n)) continue;
     if (!count) std::printf("level  solved  best score  difficulty  holder            name\n");
     ++count;
+    // each set's levels under its title and introduction
+    if (const setrecord* set = setof(n); set != group) {
+      group = set;
+      if (set) std::printf("-- %s: %s\n", printable(set->title.data()).c_str(), printable(set->intro.data()).c_str());
+      else std::printf("-- own levels\n");
+    }
     int32_t best = 0;
     std::string holder;
     levelname e;
@@ -174,6 +219,10 @@ int showverb(int argc, char** argv) {
   loadlevel(n);
   std::printf("level %04d, %s", n, n == 0 ? "built in" : solved ? "solved" : "unsolved");
   if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : printable(holder).c_str());
+  if (n > 0) {
+    const setrecord* set = setof(n);
+    std::printf("\nset: %s", set ? printable(set->title.data()).c_str() : "own levels");
+  }
   std::printf("\n+------------------------+\n");
   std::array<int, 16> count{};
   for (int r = 1; r <= 15; ++r) {
@@ -305,8 +354,17 @@ int verifyverb(int argc, char** argv) {
 // Builds a library from level texts, each with an optional movie text beside it (same name,
 // ".movie"); every movie must win its level with exactly its stated score.
 int compileverb(int argc, char** argv) {
+  // --sets FILE after OUT.gxl: the sets of the levels, written into the name file first
+  const char* setsfile = nullptr;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (i == 1 && !std::strcmp(argv[i], "--sets") && i + 1 < argc) setsfile = argv[++i];
+    else rest.push_back(argv[i]);
+  }
+  argc = int(rest.size());
+  argv = rest.data();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: groxtool compile OUT.gxl LEVEL.txt...\n");
+    std::fprintf(stderr, "usage: groxtool compile OUT.gxl [--sets FILE] LEVEL.txt...\n");
     return exitusage;
   }
   if (argc - 1 > maxlevel) {
@@ -355,7 +413,11 @@ int compileverb(int argc, char** argv) {
   resourcename.fill(0);
   std::strcpy(resourcename.data(), tmp.c_str());
   std::vector<int32_t> scores;
-  std::string names;  // the name file's lines, written beside the library
+  std::string names;  // the name file's lines, written beside the library: the sets first
+  if (setsfile) {
+    const std::string bad = readsets(setsfile, names);
+    if (!bad.empty()) return fail(bad);
+  }
   for (int k = 1; k < argc; ++k) {
     if (writesignal()) return fail("stopped by a signal; nothing written");
     const int n = k;
