@@ -52,6 +52,7 @@ std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data
                                  gfxname3.data()};
 std::array<int, 6> movekeys{};
 pathname zoomname{};
+pathname gamespeed{};
 
 namespace {
 
@@ -63,7 +64,7 @@ struct configentry {
 };
 
 // the rc settings, in the order the rc file is written
-const std::array<configentry, 11> configtab = {{
+const std::array<configentry, 12> configtab = {{
     {"background", gfxname0.data(), setstring, "redbrick.lbm"},
     {"hero", gfxname1.data(), setstring, "regularguy.lbm"},
     {"enemy", gfxname2.data(), setstring, "badguy.lbm"},
@@ -75,6 +76,7 @@ const std::array<configentry, 11> configtab = {{
     {"digleftkey", &movekeys[4], setint, "ff95"},   // KP_Home
     {"digrightkey", &movekeys[5], setint, "ff9a"},  // KP_Prior
     {"zoom", zoomname.data(), setstring, ""},       // none: the largest that fits the screen
+    {"speed", gamespeed.data(), setstring, ""},     // none: normal; else the step's name
 }};
 
 void setdefaults() {

@@ -186,6 +186,9 @@ extern std::array<int, 6> movekeys;
 // The rc file's zoom= value as written ("" without the line): the start-up reads it as the
 // command line's --zoom, which comes first.
 extern pathname zoomname;
+// The game speed as the rc file names it, "slowest" to "fastest" ("" without the line: normal);
+// core reads the step from it and writes it back when the player changes the speed.
+extern pathname gamespeed;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
 constexpr std::array<const char*, 8> localfiles = {"levels.gxl",      "levels.names",     "groxrc",

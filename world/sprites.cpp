@@ -1,4 +1,6 @@
 // Entities, the sprite list with its erase-save-draw passes, animation figures and the mark list.
+#include <algorithm>
+
 #include "world/worldlocal.h"
 #include "x/x.h"
 
@@ -114,5 +116,11 @@ void domarks() {
       again = marks[j].x == marks[i].x && marks[j].y == marks[i].y;
     if (!again) copyupxy(marks[i].x, marks[i].y);
   }
+  dropmarks();
+}
+
+void dropmarks() {
+  // all zero, not only the count: a frame's end leaves no trace of the squares it noted
+  std::fill_n(marks.begin(), markpoint, markpair{});
   markpoint = 0;
 }
