@@ -38,7 +38,7 @@ int statsverb(int argc, char** argv) {
   measureall(grids, given, cores, measures);
   std::vector<double> number, measured;
   std::printf("level  difficulty  agents 1 4 16  shortest  route  ticks  digs  turns  close  gold  enemies  bands  "
-              "likest  share\n");
+              "likest  share  dig\n");
   for (size_t k = 0; k < r.levels.size(); ++k) {
     const levelreport& l = r.levels[k];
     const agentmeasure& m = measures[k];
@@ -50,7 +50,8 @@ int statsverb(int argc, char** argv) {
                   l.f.gold, m.enemies);
     else
       std::printf("  %5s  %5s  %4s  %5s  %4s  %7d", "no movie", "-", "-", "-", "-", m.enemies);
-    std::printf("  %4d%s  %04d   %4.0f%%\n", l.bandrows, l.bandrows >= bandlimit ? "*" : " ", l.likest, 100 * l.share);
+    std::printf("  %4d%s  %04d   %4.0f%%  %s\n", l.bandrows, l.bandrows >= bandlimit ? "*" : " ", l.likest, 100 * l.share,
+                l.digforgold ? "yes" : "no");
   }
   std::printf("%s\n", r.summary().c_str());
   std::printf("rank correlation of level number and difficulty: %.3f\n", rankcorrelation(number, measured));
