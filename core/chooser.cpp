@@ -1,5 +1,7 @@
 // The level chooser: a list of the library grouped by set, a preview of the level chosen, its
 // hint and best scores; F6 in the menu opens it, Enter plays the level, h shows its stored game.
+// Its last row, NEW LEVEL, has the generator make a level of the difficulty Left and Right set.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,10 +14,11 @@ namespace {
 // keys of the chooser, the keypad's too (the movement keys are on it by default)
 constexpr unsigned kshome = 0xFF50, ksup = 0xFF52, ksdown = 0xFF54, kspageup = 0xFF55, kspagedown = 0xFF56,
                    ksend = 0xFF57, kskpenter = 0xFF8D, kskphome = 0xFF95, kskpup = 0xFF97, kskpdown = 0xFF99,
-                   kskppageup = 0xFF9A, kskppagedown = 0xFF9B, kskpend = 0xFF9C, kskp0 = 0xFFB0, ks0 = 0x30;
+                   kskppageup = 0xFF9A, kskppagedown = 0xFF9B, kskpend = 0xFF9C, kskp0 = 0xFFB0, ks0 = 0x30,
+                   ksleft = 0xFF51, ksright = 0xFF53, kskpleft = 0xFF96, kskpright = 0xFF98;
 
 // what a key does in the chooser
-enum choice : uint8_t { cnone, cprev, cnext, cprevpage, cnextpage, cfirst, clast, cplay, cwatch, cback };
+enum choice : uint8_t { cnone, cprev, cnext, cprevpage, cnextpage, cfirst, clast, cplay, cwatch, cback, ceasier, charder };
 struct chooserkey {
   unsigned keysym;
   choice what;
@@ -25,18 +28,24 @@ constexpr chooserkey chooserkeys[] = {
     {kspageup, cprevpage}, {kskppageup, cprevpage},   {kspagedown, cnextpage}, {kskppagedown, cnextpage},
     {kshome, cfirst},      {kskphome, cfirst},        {ksend, clast},     {kskpend, clast},
     {ksreturn, cplay},     {kskpenter, cplay},        {ksh, cwatch},      {ksescape, cback},
+    {ksleft, ceasier},     {kskpleft, ceasier},       {ksright, charder}, {kskpright, charder},
 };
 constexpr int pagestep = 10;
+constexpr int framespersecond = 32;   // the frame loop's
+constexpr int difficultystep = 5, difficultyfirst = 40;   // the NEW LEVEL row's, 0 to 100
 
-// The list is a table of entries: a set's heading or a level.
-enum entrykind : uint8_t { entryheading, entrylevel };
+// The list is a table of entries: a set's heading, a level, or the row that makes a new one.
+enum entrykind : uint8_t { entryheading, entrylevel, entrynew };
 struct chooserentry {
   entrykind kind;
   int level;                 // the level, or the first level of the heading's group
 };
-std::array<chooserentry, 2 * (maxlevel + 1)> entries;
+constexpr int newrow = -2;   // the level of the NEW LEVEL row, as chosenlevel keeps it
+std::array<chooserentry, 2 * (maxlevel + 1) + 1> entries;
 int entrycount = 0;
-int selected = 0;            // the entry chosen: always a level
+int selected = 0;            // the entry chosen: a level or the NEW LEVEL row
+int difficulty = difficultyfirst;   // of the next new level
+int makingframes = 0;        // frames since the new level was asked for
 int chosenlevel = -1;        // the level chosen when the chooser last closed; -1 none yet
 std::array<char, 4> typed{}; // digits typed, which jump to that level
 int typedframes = 0;         // frames since the last digit
@@ -61,23 +70,31 @@ void buildentries() {
     group = set;
     entries[static_cast<size_t>(entrycount++)] = {entrylevel, n};
   }
+  if (entrycount) entries[static_cast<size_t>(entrycount++)] = {entrynew, newrow};
 }
+
+bool onnew() { return entries[static_cast<size_t>(selected)].kind == entrynew; }
 
 int entryof(int level) {
   for (int i = 0; i < entrycount; i++)
-    if (entries[static_cast<size_t>(i)].kind == entrylevel && entries[static_cast<size_t>(i)].level == level) return i;
+    if (entries[static_cast<size_t>(i)].kind != entryheading && entries[static_cast<size_t>(i)].level == level) return i;
   return -1;
 }
 
 const levelentry& chosen() { return library[static_cast<size_t>(entries[static_cast<size_t>(selected)].level)]; }
 
-// The level entry steps entries away from the selected one, kept within the list.
-int stepped(int steps) {
+// The level entry steps entries away from the selected one, kept within the list; withnew: the
+// NEW LEVEL row too (Home and End go to the first and last level).
+int stepped(int steps, bool withnew = true) {
   int at = selected;
   const int dir = steps < 0 ? -1 : 1;
+  const auto skip = [&](int i) {
+    const entrykind k = entries[static_cast<size_t>(i)].kind;
+    return k == entryheading || (k == entrynew && !withnew);
+  };
   for (int left = steps < 0 ? -steps : steps; left > 0; left--) {
     int next = at + dir;
-    while (next >= 0 && next < entrycount && entries[static_cast<size_t>(next)].kind != entrylevel) next += dir;
+    while (next >= 0 && next < entrycount && skip(next)) next += dir;
     if (next < 0 || next >= entrycount) break;
     at = next;
   }
@@ -115,6 +132,12 @@ void drawlist() {
     const int i = top + r;
     if (i >= entrycount) continue;
     const chooserentry& c = entries[static_cast<size_t>(i)];
+    if (c.kind == entrynew) {
+      std::snprintf(line, sizeof line, "%c    NEW LEVEL    DIFFICULTY <%3d>%c", i == selected ? '>' : ' ', difficulty,
+                    i == selected ? '<' : ' ');
+      writestring(line, 8, y);
+      continue;
+    }
     const levelentry& e = library[static_cast<size_t>(c.level)];
     if (c.kind == entryheading) {
       std::snprintf(line, sizeof line, "== %.32s ==", settitle(c.level));
@@ -133,13 +156,31 @@ void drawpreview() {
   grid g = gridof(cborder);
   const int n = entries[static_cast<size_t>(selected)].level;
   std::array<uint8_t, levelrecsize> rec{};
-  if (n == 0) rec = demolevel0;
+  if (n == newrow) rec.fill(0);   // the level is not made yet: an empty field
+  else if (n == 0) rec = demolevel0;
   else getresource(2 * n - 2, rec.data(), levelrecsize);
   unpacklevel(rec.data(), g);
   paintgrid(g, previewx, previewy, 12);
 }
 
+// What the NEW LEVEL row does.
+void drawnewfacts() {
+  char line[128];
+  int y = factsy;
+  writestring("NEW LEVEL", factsx, y);
+  std::snprintf(line, sizeof line, "DIFFICULTY %d OF 100", difficulty);
+  writestring(line, factsx, y + rowh);
+  y = wrapped("LEFT AND RIGHT SET THE DIFFICULTY. ENTER MAKES A LEVEL ON THIS MACHINE AND PLAYS IT.",
+              factsx, y + 3 * rowh, factschars, 4);
+  std::snprintf(line, sizeof line, "A NEW LEVEL YOU WIN IS KEPT AS LEVEL %d, WITH ITS GAME.", newlevelnumber());
+  wrapped(line, factsx, y + rowh / 2, factschars, 3);
+}
+
 void drawfacts() {
+  if (onnew()) {
+    drawnewfacts();
+    return;
+  }
   const levelentry& e = chosen();
   const int n = entries[static_cast<size_t>(selected)].level;
   char line[128];
@@ -200,8 +241,63 @@ void paintchooser() {
   copyup();
 }
 
+// Leaves the chooser for play: the chooser's lines go, the level is in levelbuff, clevel set.
+void toplay() {
+  notebottom("", 0);   // the chooser's messages stay behind
+  endplay();
+  clear();             // play paints the playfield and its lines, not the chooser's title
+  mode = mode1;
+}
+
+// The new level asked for: the generator starts, the progress line follows.
+void makenew() {
+  char why[128];
+  if (!newlevelstart(difficulty, why, sizeof why)) {
+    notebottom(why, noteframes);
+    return;
+  }
+  makingframes = 0;
+}
+
+// A frame while the new level is made: its progress line, Escape cancels, and once it has
+// come it is played.
+void making() {
+  for (int i = 0; i < anydown(); i++)
+    if (nthdown(i) == ksescape) {
+      newlevelcancel();
+      notebottom("NO NEW LEVEL: CANCELLED", noteframes);
+      stepbottom();
+      drawbottom();
+      return;
+    }
+  char why[128];
+  const int r = newlevelpoll(why, sizeof why);
+  if (r > 0) {
+    toplay();
+    newlevelplay();
+    startgame();
+    return;
+  }
+  if (r < 0) {
+    notebottom(why, noteframes);
+  } else {
+    makingframes++;
+    char line[96];
+    std::snprintf(line, sizeof line, "MAKING A LEVEL OF DIFFICULTY %d: %d.%d S - ESC CANCELS", difficulty,
+                  makingframes / framespersecond, makingframes % framespersecond * 10 / framespersecond);
+    setbottom(line);
+  }
+  stepbottom();
+  drawbottom();
+}
+
 // Leaves the chooser for play of the level chosen (or its stored game): 0 when it cannot.
 bool playchosen(bool watch) {
+  if (onnew()) {
+    if (watch) notebottom("THE NEW LEVEL HAS NO STORED GAME YET", noteframes);
+    else makenew();
+    return false;
+  }
   const levelentry& e = chosen();
   const int n = entries[static_cast<size_t>(selected)].level;
   char why[64];
@@ -215,10 +311,7 @@ bool playchosen(bool watch) {
     return false;
   }
   chosenlevel = n;
-  notebottom("", 0);   // the chooser's messages stay behind
-  endplay();
-  clear();             // play paints the playfield and its lines, not the chooser's title
-  mode = mode1;
+  toplay();
   clevel = n;
   loadlevel(n);
   startgame();
@@ -242,7 +335,8 @@ void typedigit(int d) {
     return;
   }
   int last = 0;
-  for (int i = 0; i < entrycount; i++) last = entries[static_cast<size_t>(i)].level;
+  for (int i = 0; i < entrycount; i++)
+    if (entries[static_cast<size_t>(i)].kind == entrylevel) last = entries[static_cast<size_t>(i)].level;
   char why[64];
   std::snprintf(why, sizeof why, "THERE IS NO LEVEL %d - LEVELS 0 TO %d", n, last);
   notebottom(why, noteframes);
@@ -266,12 +360,12 @@ void openchooser() {
   buildentries();
   if (entrycount == 0) return;   // not even the built-in level: nothing to choose
   int allwon = 0;
-  int start = chosenlevel >= 0 ? chosenlevel : continuelevel(allwon);
+  int start = chosenlevel != -1 ? chosenlevel : continuelevel(allwon);
   if (!start && allwon) start = 1;
   selected = entryof(start);
   if (selected < 0) {
     selected = 0;   // the list's first level
-    if (entries[0].kind != entrylevel) selected = stepped(1);
+    if (entries[0].kind != entrylevel) selected = stepped(1, false);
   }
   typed.fill(0);
   typedframes = 0;
@@ -281,7 +375,12 @@ void openchooser() {
 }
 
 void mode12() {
+  if (newlevelrunning()) {
+    making();
+    return;
+  }
   const int was = selected;
+  const int haddifficulty = difficulty;
   const std::array<char, 4> hadtyped = typed;
   typedframes++;
   for (int i = 0; i < anydown(); i++) {
@@ -298,11 +397,16 @@ void mode12() {
       case cnext: selected = stepped(1); break;
       case cprevpage: selected = stepped(-pagestep); break;
       case cnextpage: selected = stepped(pagestep); break;
-      case cfirst: selected = stepped(-entrycount); break;
-      case clast: selected = stepped(entrycount); break;
+      case cfirst: selected = stepped(-entrycount, false); break;
+      case clast: selected = stepped(entrycount, false); break;
+      case ceasier:
+      case charder:
+        if (onnew()) difficulty = std::clamp(difficulty + (c == ceasier ? -difficultystep : difficultystep), 0, 100);
+        break;
       case cplay:
       case cwatch:
         if (playchosen(c == cwatch)) return;
+        if (newlevelrunning()) return;   // the rest of the frame's keys wait
         break;
       case cback:
         mode = mode3;
@@ -315,7 +419,7 @@ void mode12() {
   if (addeddown(ksm)) togglesound();
   chosenlevel = entries[static_cast<size_t>(selected)].level;
   // a change paints the screen afresh: the line below keeps its message
-  if (selected != was || typed != hadtyped) {
+  if (selected != was || typed != hadtyped || difficulty != haddifficulty) {
     paintchooser();
     bottomtext.fill(0);
   }
@@ -330,4 +434,6 @@ void chooserreset() {
   chosenlevel = -1;
   typed.fill(0);
   typedframes = 0;
+  difficulty = difficultyfirst;
+  makingframes = 0;
 }

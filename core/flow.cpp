@@ -106,9 +106,17 @@ void tally() {
   centertext("-----------");
   std::snprintf(line, sizeof line, "\nFINAL SCORE    %05ld\n", static_cast<long>(score));
   centertext(line);
-  // the built-in level has no resource of its own, so nothing of it can be kept
-  if (clevel >= 1 && clevel <= maxlevel && score > bestscore) {
+  // a new level is kept at its win, its number decided then (with the generator's game when
+  // the player's is kept as no one's best)
+  const int keptat = newlevelplaying() ? keepnewlevel(unkept()) : 0;
+  if (keptat < 0) {
     centertext("");
+    centertext("COULD NOT KEEP THE NEW LEVEL");
+  }
+  // the built-in level has no resource of its own, so nothing of it can be kept
+  if (clevel >= 1 && clevel <= maxlevel && score > bestscore && keptat >= 0) {
+    std::snprintf(line, sizeof line, "NEW LEVEL KEPT AS LEVEL %d", keptat);
+    centertext(keptat > 0 ? line : "");
     if (!unkept()) {   // played slow or rewound: counts as won, but is kept as no one's best
       moviehdr h;   // the start value stays as the recording began
       readmoviehdr(movie.data(), moviehead, h);

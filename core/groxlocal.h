@@ -70,6 +70,26 @@ void openchooser();
 
 void chooserreset();
 
+// New levels made on demand (core/newlevel.cpp). newlevelstart forks the generator for a level
+// of difficulty d (false with why when it cannot); newlevelpoll, once a frame, answers 0 while
+// it works, 1 with the level ready, -1 with why when none came; newlevelcancel ends it.
+// newlevelplay puts the level ready into levelbuff with clevel its number to be (the first
+// free one after the library's sets, newlevelnumber); it stays in memory only until
+// keepnewlevel, on its win, stores it there under the lock (with the generator's winning game
+// when withmovie), its name and hint with it: the number kept, 0 when the game in levelback is
+// not the new level, -1 when it could not be written.
+int newlevelnumber();
+bool newlevelstart(int d, char* why, int size);
+int newlevelpoll(char* why, int size);
+void newlevelcancel();
+const uint8_t* newlevelgame(int& len);   // the generator's winning game of the level ready
+bool newlevelrunning();
+void newlevelplay();
+bool newlevelplaying();
+int keepnewlevel(bool withmovie);
+bool levelthere(int n);   // level n has a record
+void newlevelreset();
+
 // The tally's store of a new best game (its movie head filled in): storebest tries at once and
 // writes what it came to on the tally's line y and the one below ("STORING..." until the
 // answer); storestep tries again, once a frame of the tally, until the answer has come.

@@ -112,6 +112,7 @@ void corereset() {
   menureset();
   libraryreset();
   chooserreset();
+  newlevelreset();
   leavereset();
   rewindreset();
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -141,6 +143,16 @@ inline void writeprogress(const std::string& home, const std::vector<wonrow>& wi
   }
   mkdir((home + "/.groxer").c_str(), 0700);
   ASSERT_TRUE(writefile(home + "/.groxer/progress", text, 0600));
+}
+
+// From a helper thread while frames run in this one: space every third frame until done, to
+// leave the tally (or any screen waiting for space).
+inline void pressspace(const std::atomic<bool>& done) {
+  while (!done.load()) {
+    xtap(ksspace);
+    xsettle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * framems));
+  }
 }
 
 // Points the files module at the resource file of a home (created empty when missing).

@@ -39,11 +39,7 @@ void passlevel(const tallycase& c, const std::string& home, int next) {
       if (tallyshown(rgb)) shown = std::move(rgb);
       else std::this_thread::sleep_for(std::chrono::milliseconds(framems));
     }
-    while (!done.load()) {
-      xtap(ksspace);
-      xsettle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(3 * framems));
-    }
+    pressspace(done);
   });
   nextlevel(1);
   // the tally is a screen of the frame loop: its frames run until space leaves it

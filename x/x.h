@@ -48,6 +48,9 @@ void openx(int argc, char** argv);
 // hero's figure of gfxsets[1] (figure 72, as the desktop icons) at 24x24 and doubled to
 // 48x48, ARGB with colour index 0 transparent. Nothing without a display or pictures.
 void seticon();
+// In a forked child: the display forgotten without a word to the server (the parent's
+// connection stays the parent's), so that drawing does nothing there.
+void xdetach();
 void closex();                       // shutdown: GCs, window and display go; xopen() is 0 again
 int xopen();                         // 1 while a display is open
 // Rebuilding the game's colours and figures (start-up, leaving the graphics editor):
