@@ -1,0 +1,146 @@
+// Sprites that stand still stay on the frame: a sprite's restore waits until something reaches
+// its square, and one drawn where it stood, with the figure it had, over a square nothing has
+// touched since, is neither restored, stored, drawn nor copied again.
+#include "x/xlocal.h"
+
+bool plaindraw = false;
+
+namespace {
+
+struct square {
+  int x = 0, y = 0;
+  int slot = 0;
+};
+
+// restores asked and not yet done, in the order asked
+std::array<square, storeslots> pending;
+int npending = 0;
+
+// what each slot's sprite last put on the frame
+struct drawing {
+  int x = 0, y = 0, figure = 0;
+  bool whole = false;   // nothing has reached the square since the figure was drawn
+  bool shown = false;   // and a copy to the window has taken it
+  bool kept = false;    // left standing by the last keepsettled
+};
+std::array<drawing, storeslots> drawn;
+
+bool meets(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+  return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+bool meetssquare(int x, int y, int w, int h, int sx, int sy) {
+  return meets(x, y, w, h, sx, sy, 24, 24);
+}
+
+bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
+
+// the restores asked, done now in their order; each one reaches the squares it covers
+void flushpending() {
+  const int n = npending;
+  npending = 0;
+  for (int i = 0; i < n; i++) {
+    const square& p = pending[i];
+    for (auto& d : drawn)
+      if (d.whole && meetssquare(p.x, p.y, 24, 24, d.x, d.y)) d.whole = d.kept = false;
+    putback(p.x, p.y, p.slot);
+  }
+}
+
+bool pendingmeets(int x, int y, int w, int h) {
+  for (int i = 0; i < npending; i++)
+    if (meetssquare(x, y, w, h, pending[i].x, pending[i].y)) return true;
+  return false;
+}
+
+}  // namespace
+
+void keepreset() {
+  npending = 0;
+  drawn.fill(drawing{});
+}
+
+void peek(int x, int y, int w, int h) {
+  if (npending && pendingmeets(x, y, w, h)) flushpending();
+}
+
+void touch(int x, int y, int w, int h) {
+  peek(x, y, w, h);
+  for (auto& d : drawn)
+    if (d.whole && meetssquare(x, y, w, h, d.x, d.y)) d.whole = d.kept = false;
+}
+
+void shown(int x, int y, int w, int h) {
+  for (auto& d : drawn)
+    if (d.whole && d.x >= x && d.y >= y && d.x + 24 <= x + w && d.y + 24 <= y + h) d.shown = true;
+}
+
+void restore(int x, int y, int slot) {
+  if (!dp || !goodslot(slot)) return;
+  drawn[slot].kept = false;
+  if (plaindraw) {
+    touch(x, y, 24, 24);
+    putback(x, y, slot);
+    return;
+  }
+  // a second restore of the slot comes after the first
+  for (int i = 0; i < npending; i++)
+    if (pending[i].slot == slot) flushpending();
+  if (npending == storeslots) flushpending();
+  pending[npending++] = square{x, y, slot};
+}
+
+void putsprite(int x, int y, int figure, int slot) {
+  if (!dp || !goodslot(slot)) return;
+  puttile(x, y, figure);
+  drawn[slot] = drawing{x, y, figure, true, false, false};
+}
+
+int standing(int slot, int x, int y, int figure) {
+  if (!goodslot(slot)) return 0;
+  const drawing& d = drawn[slot];
+  return d.kept && d.whole && d.x == x && d.y == y && d.figure == figure;
+}
+
+void keepsettled(const std::array<spot, 16>& spots, std::array<uint8_t, 16>& kept) {
+  kept.fill(0);
+  if (!dp) return;
+  // the restore of slot i still waits: nothing has reached its square since it was asked
+  std::array<int, 16> waiting;
+  waiting.fill(-1);
+  for (int i = 0; i < npending; i++)
+    if (pending[i].slot < 16) waiting[pending[i].slot] = i;
+  for (int i = 0; i < 16; i++) {
+    const drawing& d = drawn[i];
+    const spot& s = spots[i];
+    const int w = waiting[i];
+    kept[i] = !plaindraw && s.figure >= 0 && w >= 0 && pending[w].x == s.x &&
+              pending[w].y == s.y && d.whole && d.shown && d.x == s.x && d.y == s.y &&
+              d.figure == s.figure;
+  }
+  // a sprite that is put back or drawn anew over a kept one takes it along
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < 16; i++) {
+      if (!kept[i]) continue;
+      bool reached = false;
+      for (int j = 0; j < 16 && !reached; j++)
+        if (!kept[j] && spots[j].figure >= 0)
+          reached = meetssquare(spots[j].x, spots[j].y, 24, 24, spots[i].x, spots[i].y);
+      for (int k = 0; k < npending && !reached; k++)
+        if (pending[k].slot >= 16 || !kept[pending[k].slot])
+          reached = meetssquare(pending[k].x, pending[k].y, 24, 24, spots[i].x, spots[i].y);
+      if (reached) {
+        kept[i] = 0;
+        changed = true;
+      }
+    }
+  }
+  // the kept ones' restores are dropped; the others are done now, as before the stores
+  int n = 0;
+  for (int k = 0; k < npending; k++)
+    if (pending[k].slot >= 16 || !kept[pending[k].slot]) pending[n++] = pending[k];
+  npending = n;
+  flushpending();
+  for (int i = 0; i < 16; i++) drawn[i].kept = kept[i] != 0;
+}
