@@ -73,6 +73,7 @@ void animinit() {
   userbrush.fill(0);
   bsx = bsy = bhx = bhy = 0;   // no user brush yet: stamping it paints nothing
   btransp = 0;
+  animnotesreset();
 }
 
 void colorsel(int c, int colour) { drawbox(396 + 12 * (c % 16), 256 + 12 * (c / 16), 12, colour); }
@@ -181,12 +182,14 @@ void paintanim() {
   showcolors();
   coordx = coordy = -1;   // the clear erased the coordinate display: write it again next frame
   animsaytime = 0;        // and any message
+  animnotesredraw();      // and the note line
 }
 
 void toanim() {
   fadeout();
   restoresprites();
   lastwhere = animdown = trapdown = 0;
+  animnotesreset();
   getsquare(asquare.data(), animbox);
   savesquare = asquare;
   colormapon();
@@ -197,7 +200,7 @@ void toanim() {
 }
 
 void mode2() {
-  if (checkdown(ksescape)) {
+  if (checkdown(ksescape) && !animescwarn()) {
     fadeout();
     restoresprites();
     clear();

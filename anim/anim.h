@@ -112,4 +112,17 @@ void animsay(const char* text);
 int findcurs();
 int whichfunc(int ox, int oy);
 
+// The note line below the screen's parts (76 glyphs), for what the 12 places above cannot say.
+void animnote(const char* text);
+// Once a frame from animprocess: names the four figures of one tile while one is current (c
+// copies the working figure to all four), and says on the message line that a colour pick waits.
+void animnotes();
+void animnotesredraw();     // after a whole paint: the notes are written again
+void animnotesreset();      // toanim and animinit: also Escape's warning may come again
+const char* unsavednames(); // "BACKGROUND, HERO": the sets unsavedsets names, "" none
+// The frame loop's Alt-X question in the graphics editor, with the unsaved sets named.
+void animquitwarn();
+// Escape with unsaved sets: the first time in a visit names them and answers true (stay).
+bool animescwarn();
+
 #endif

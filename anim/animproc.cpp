@@ -195,7 +195,12 @@ void preview(int where, int vx, int vy) {
   tsquare = asquare;
   if (where == areaview) {
     if (animmode == 2 || animmode == 3) crosshair(tsquare.data(), vx, vy);
-    else if (animmode == 1 || animmode == 6) paintbrush(tsquare.data(), vx, vy, 0);
+    else if (animmode == 1 || animmode == 6) {
+      paintbrush(tsquare.data(), vx, vy, 0);
+      // every other pixel under the brush keeps the figure's own: a preview never looks like paint
+      for (int i = 0; i < figsize; ++i)
+        if ((i % 24 + i / 24) & 1) tsquare[size_t(i)] = asquare[size_t(i)];
+    }
   }
   showsquare(tsquare.data());
 }
@@ -321,6 +326,7 @@ void animprocess() {
     showsquare(asquare.data());
     tainted = 0;
   }
+  animnotes();
 
   oldbuttons = mbuttons;
   lastwhere = where;

@@ -1,5 +1,5 @@
 // Flow between levels: entering the demo, starting and ending games, the end-of-level tally
-// with the per-level best score and its movie, restarts and the first unsolved level.
+// with the per-level best score and its movie, restarts.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +41,8 @@ void hintoff() {
 // loaded) and its hint on the prompt line.
 void attemptlines() {
   hintoff();
-  playerbottom();
+  if (mode == mode1) goldbottom();
+  else playerbottom();
   namedlevel = 0;
   if (mode != mode1 || !recording || clevel < 1) return;
   std::array<uint8_t, levelrecsize> rec;
@@ -49,7 +50,7 @@ void attemptlines() {
   levelname e;
   if (!getlevelname(clevel, levelsum(rec.data()), e)) return;
   char line[128];
-  std::snprintf(line, sizeof line, "LEVEL %d: %s", clevel, e.name.data());
+  levelline(line, sizeof line, clevel, e.sum, e.name.data());
   setbottom(line);
   namedlevel = 1;
   if (e.hint[0]) {
@@ -192,9 +193,10 @@ void togglesound() {
 
 void mode1() {
   void (*const self)() = mode;  // a key below may leave play; then the rest does nothing
-  if (checkdown(ksq) || checkdown(ksescape)) {
-    endplay();
-    initdemo();
+  // leaving asks first; a win or a catch in this tick goes before it
+  if ((checkdown(ksq) || checkdown(ksescape)) && !wonflag && !lostflag) {
+    askleave();
+    return;
   }
   if (wonflag || checkdown(ksf8)) {
     quiet();
@@ -226,8 +228,8 @@ void mode1() {
     // the first move: the usual lines come back
     namedlevel = 0;
     hintoff();
-    playerbottom();
   }
+  if (!namedlevel) goldbottom();
   if (addeddown(ksm)) togglesound();
   if (addeddown(ksh)) watchstored();
   if (mode == self) stepbottom();
@@ -283,6 +285,7 @@ void nextlevel(int passed) {
   fadeout();
   spritesoff();
   if (passed) tally();   // the tally's screen comes first; afterlevel follows it
+  if (passed) recordwin();
   else afterlevel();
 }
 
@@ -320,15 +323,6 @@ void endplay() {
   spritesoff();
   playing = 0;
   levelbuff = levelback;
-}
-
-void findlevel() {
-  clevel = 1;
-  while (clevel <= maxlevel && hasmovie(clevel)) clevel++;
-  if (!levelnumber(clevel) || !loadlevel(clevel)) {
-    clevel = 1;
-    loadlevel(1);
-  }
 }
 
 void flowreset() {

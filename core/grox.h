@@ -65,6 +65,8 @@ void mode7();                            // play: the caught hero's beat before 
 void mode8();                            // the end-of-level tally, until Space or Escape
 void mode9();                            // the one-line text prompt, until Return or Escape
 void mode10();                           // the key remapping, six keys one by one
+void mode11();                           // play's Escape or q: resting, asking whether to leave
+void mode12();                           // the level chooser, until Escape or a level is played
 void watchstored();                      // h in play: to mode6, or "NO STORED GAME"
 void initdemo();
 void startgame();
@@ -77,6 +79,7 @@ void fadein();
 void paintmode3();
 void flowreset();                        // the flow's and the menu's state back to their start
 void menureset();
+void leavereset();                       // the question of mode11 back to its start
 void tomode3();
 
 // ---- lines -------------------------------------------------------------------------------
@@ -120,12 +123,17 @@ void statusreset();                      // status lines and pty back to their s
 // The line below the playfield: a rule text (the player line, the level's name, ...) and a
 // message shown over it for a number of frames. The mode handlers set them and call
 // stepbottom once a frame; fixtext (or drawbottom where no game runs) draws what changed.
-void playerline(char* line, int size);   // "PLAYER:" and the name, as paintfield draws it
+int playerline(char* line, int size);    // "PLAYER:" and the name, as paintfield draws it; its length
 // Every full paint of the level (an attempt's start, the level editor): paintlevel, then while
 // playing the player line centred below the playfield, which leaves pty at 444. Marks nothing.
 void paintfield();
 void setbottom(const char* text);        // the rule text, centred
 void playerbottom();                     // the rule text: the player line
+// The rule text in play, set every frame: the player line with the gold still to take
+// (numgold), or ESCAPE LADDERS OPEN once it is all taken. Only changed characters are drawn.
+void goldbottom();
+// A text standing over the rule text (messages still show over it) until holdbottom(nullptr).
+void holdbottom(const char* text);
 void notebottom(const char* text, int ticks);
 bool notestands(const char* text);       // the message on the line is text and still counts
 void stepbottom();                       // one frame: counts the message down, fills bottomwant

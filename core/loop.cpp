@@ -62,7 +62,6 @@ void flagwake(int n) {
 // Alt-X with editor work unsaved asks once: a second Alt-X while the question stands quits
 constexpr const char* quitwarntext = "UNSAVED WORK - ALT-X AGAIN QUITS";
 constexpr const char* quitwarnedit = "unsaved work - alt-x again quits";   // the editor's style
-constexpr const char* quitwarnanim = "ALT-X AGAIN";   // the 12 places of the graphics editor's line
 int quitwarning = 0;   // frames the question still stands
 
 // a best game still waiting for the library's lock is work a quit would lose too
@@ -75,7 +74,7 @@ int warnquit() {
     return emsgframes;
   }
   if (mode == mode2) {
-    animsay(quitwarnanim);
+    animquitwarn();
     return saytime;
   }
   notebottom(quitwarntext, askframes);
@@ -107,6 +106,9 @@ void corereset() {
   statusreset();
   flowreset();
   menureset();
+  libraryreset();
+  chooserreset();
+  leavereset();
 }
 
 void itimerthread() {
@@ -215,7 +217,7 @@ int iterate() {
       copyframe();
     }
     if (checkdown(ksf11)) togglefullscreen();  // in every mode, paused too
-    if (checkdown(kspause) && playing) {
+    if (pausedown() && playing) {
       paused = !paused;
       askedpaused = 0;
       // the line below the playfield says so at once, and reads as before when play goes on

@@ -97,67 +97,10 @@ void lookline() {
 constexpr int demoswitch = 128;   // frames (four seconds) between the demo's two bottom lines
 
 int demoframes = 0;
-int choosing = 0;                  // the level F6 asked for
-
-void choseniflevel() {
-  clevel = choosing;
-  loadlevel(choosing);
-}
-
-// A line on the top line of the menu, which is blank otherwise; shown at once.
-void topline(const char* text) {
-  char blank[73];
-  std::snprintf(blank, sizeof blank, "%72s", "");
-  writestring(blank, 32, 24);
-  pty = 24;
-  centertext(text);
-  copyup();
-}
-
-std::array<char, 8> typed{};       // what F6's prompt gave
-
-// F6, once the prompt has ended: starts the level typed if it can be played; the top line
-// of the menu says why not.
-void levelchosen() {
-  tomode3();
-  if (!typed[0]) return;
-  char why[96];
-  int n = 0;
-  for (const char* p = typed.data(); *p; p++) {
-    if (*p < '0' || *p > '9') {
-      std::snprintf(why, sizeof why, "NOT A LEVEL NUMBER: %s", typed.data());
-      topline(why);
-      return;
-    }
-    n = 10 * n + (*p - '0');
-  }
-  choosing = n;
-  const grid keep = levelbuff;
-  const int keeplevel = clevel;
-  const bool there = levelnumber(n) && loadlevel(n);
-  const bool hero = there && herogrid();
-  levelbuff = keep;
-  clevel = keeplevel;
-  if (!there) {
-    std::snprintf(why, sizeof why, "THERE IS NO LEVEL %d", n);
-    topline(why);
-  } else if (!hero) {
-    std::snprintf(why, sizeof why, "LEVEL %d HAS NO HERO", n);
-    topline(why);
-  } else {
-    playat(choseniflevel);
-  }
-}
-
-// F6: asks for a level on the prompt line.
-void chooselevel() {
-  typed.fill(0);
-  query(typed.data(), 4, "LEVEL:", levelchosen);
-}
-
 // F5 once the prompt has ended: the name, new or kept, is written and the menu shows it.
 void namechosen() {
   saveplayername();
+  loadprogress();   // a new name starts a record of its own
   tomode3();
 }
 
@@ -170,7 +113,8 @@ void playilevel() { playat(loadilevel); }
 void demobottom() {
   demoframes++;
   if ((demoframes / demoswitch) % 2) {
-    setbottom("SPACE MENU   F1 PLAY   F11 FULL SCREEN");
+    setbottom(xfullscreen() ? "SPACE MENU   F1 PLAY   F11 WINDOW"
+                            : "SPACE MENU   F1 PLAY   F11 FULL SCREEN");
   } else {
     playerbottom();
   }
@@ -180,6 +124,20 @@ void nameline() {
   char line[64];
   std::snprintf(line, sizeof line, "PLAYER:%s", playername.data());
   lefttext(line);
+}
+
+// A gap between groups of lines: a quarter of a line, so that every line fits above the line
+// below the playfield (y = 444).
+constexpr int menugap = 4;
+void gap() { pty += menugap; }
+
+// The player's progress, a line of its own above the menu (no line of the menu moves for it).
+constexpr int progressy = 150 - 24;
+void progresshead() {
+  const int y = pty;
+  pty = progressy;
+  progressline();
+  pty = y;
 }
 
 // One line of the menu, drawn from x = 100 every 16 pixels from y = 150, and what its keys do.
@@ -194,14 +152,15 @@ struct menuline {
 
 constexpr menuline menulines[] = {
     {nullptr, nameline, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
-    {"F1,SPC    START GAME AT FIRST UNSOLVED LEVEL", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
+    {nullptr, progresshead, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
+    {"F1,SPC    CONTINUE AT FIRST LEVEL NOT WON", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
     {"F2        GRAPHICS EDITOR", nullptr, {ksf2}, 0, 4, graphicseditor},
     {"F3        LEVEL EDITOR", nullptr, {ksf3}, 0, 8, leveleditor},
     // fixed text: F4 starts ilevel, whatever number that is
     {"F4        START LEVEL 1", nullptr, {ksf4}, 0, 2, playilevel},
     {"F5        CHANGE PLAYER NAME", nullptr, {ksf5}, 0, 5, changename},
-    {"F6        CHOOSE LEVEL", nullptr, {ksf6}, 0, 9, chooselevel},
+    {"F6        CHOOSE LEVEL", nullptr, {ksf6}, 0, 9, openchooser},
     {nullptr, lookline, {ksf7}, 0, 6, nextlook},
     // the demo's key: the menu does nothing with it
     {"F8        DEMO NEXT LEVEL", nullptr, {}, 0, 0, nullptr},
@@ -210,10 +169,21 @@ constexpr menuline menulines[] = {
     {"M         SOUND ON/OFF", nullptr, {ksm}, 1, 10, togglesound},
     {"ESC       RETURN TO DEMO", nullptr, {ksescape}, 0, 3, initdemo},
     {"ALT-X     EXIT GAME", nullptr, {}, 0, 0, nullptr},
-    {"", nullptr, {}, 0, 0, nullptr},
+    {nullptr, gap, {}, 0, 0, nullptr},
+    // the keys of play, which play itself takes
     {"ARROWS    MOVE, Z AND X DIG LEFT AND RIGHT", nullptr, {}, 0, 0, nullptr},
-    {"H         IN PLAY: THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
+    {"P,PAUSE   IN PLAY: PAUSE, AND GO ON", nullptr, {}, 0, 0, nullptr},
+    {"ESC,Q     IN PLAY: ASK, THEN LEAVE THE LEVEL", nullptr, {}, 0, 0, nullptr},
+    {"K,H       IN PLAY: START AGAIN, THE STORED BEST GAME", nullptr, {}, 0, 0, nullptr},
 };
+
+// From y = 150 to the foot of the last line's 12 pixels, which must stay above y = 444.
+constexpr int menufoot() {
+  int y = 150;
+  for (const menuline& l : menulines) y += l.draw == gap ? menugap : l.draw == progresshead ? 0 : 16;
+  return y - 4;
+}
+static_assert(menufoot() <= 444, "the menu ends above the line below the playfield");
 
 bool linedown(const menuline& l) {
   for (unsigned k : l.keys)
@@ -267,10 +237,7 @@ void mode3() {
   }
 }
 
-void menureset() {
-  demoframes = 0;
-  choosing = 0;
-}
+void menureset() { demoframes = 0; }
 
 void paintmode3() {
   restoresprites();

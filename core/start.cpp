@@ -9,6 +9,7 @@
 
 #include "anim/anim.h"
 #include "core/grox.h"
+#include "core/groxlocal.h"
 #include "edit/edit.h"
 #include "sound/sound.h"
 #include "x/x.h"
@@ -154,6 +155,7 @@ int groxmain(int argc, char** argv) {
   editinit();
   fontinit();
   readplayername();
+  loadprogress();
   maketables();  // seed, shadow casters, look variants, pixel-to-cell tables
   for (auto& s : spritelist) s.flags = 0;
   markpoint = 0;

@@ -37,9 +37,13 @@ void blankprompt() {
   writestring(line, 0, prompty);
 }
 
-void drawprompt(const char* work) {
+// shown: the characters drawn before; a text that got shorter (an old name replaced) is
+// padded with spaces over them, so nothing of it is left behind
+void drawprompt(const char* work, int& shown) {
   char line[workmax + 3];
-  std::snprintf(line, sizeof line, "%.*s# ", workmax, work);
+  const int n = std::snprintf(line, sizeof line, "%.*s# ", workmax, work);
+  std::snprintf(line + n, sizeof line - n, "%*s", std::max(0, shown - n), "");
+  shown = n;
   writestring(line, 0, prompty);
   copyup();
 }
@@ -54,10 +58,12 @@ int keychar(unsigned keysym) {
 }
 
 constexpr int fillline = ' ';
-constexpr const char* pausedtext = "PAUSED - PAUSE GOES ON";
+constexpr const char* pausedtext = "PAUSED - P GOES ON";
 
 std::array<char, 76> bottombase;   // what the line below the playfield reads as a rule
-std::array<char, 76> bottomnote;   // a message shown over it for a while
+std::array<char, 76> bottomhold;   // a text standing over it until taken away
+std::array<char, 76> bottomnote;   // a message shown over both for a while
+int bottomheld = 0;                // the standing text is up
 int bottomnoteticks = 0;           // frames the message has left
 
 // Text centred in a status line's 72 positions, where centertext would put it on x = 320;
@@ -69,12 +75,15 @@ void centreline(std::array<char, 76>& line, const char* text) {
   std::memcpy(line.data() + textlen / 2 - len / 2, text, len);
 }
 
-void composebottom() { bottomwant = bottomnoteticks > 0 ? bottomnote : bottombase; }
+void composebottom() {
+  bottomwant = bottomnoteticks > 0 ? bottomnote : bottomheld ? bottomhold : bottombase;
+}
 
 }  // namespace
 
-void playerline(char* line, int size) {
-  std::snprintf(line, static_cast<std::size_t>(size), "PLAYER:%.16s", playername.data());
+int playerline(char* line, int size) {
+  const int n = std::snprintf(line, static_cast<std::size_t>(size), "PLAYER:%.16s", playername.data());
+  return std::clamp(n, 0, size - 1);
 }
 
 void paintfield() {
@@ -95,6 +104,20 @@ void playerbottom() {
   char line[32];
   playerline(line, sizeof line);
   setbottom(line);
+}
+
+void goldbottom() {
+  char line[64];
+  const int n = playerline(line, sizeof line);
+  if (numgold > 0) std::snprintf(line + n, sizeof line - n, "   GOLD LEFT %d", numgold);
+  else std::snprintf(line + n, sizeof line - n, "   ESCAPE LADDERS OPEN");
+  setbottom(line);
+}
+
+void holdbottom(const char* text) {
+  bottomheld = text != nullptr;
+  if (text) centreline(bottomhold, text);
+  composebottom();
 }
 
 void notebottom(const char* text, int ticks) {
@@ -174,6 +197,8 @@ namespace {
 struct promptstate {
   char work[workmax + 1];    // the prompt, then the edited text
   int plen, len, room;       // lengths of the prompt and the text, room for the text
+  int fresh;                 // the old text stands untouched: a character typed replaces it
+  int shown;                 // characters on the line as drawn
   char* target;              // where Return puts the text
   int maxlen;                // bytes of target zero-filled on Return
   void (*back)();            // the handler that opened the prompt
@@ -200,11 +225,13 @@ void query(char* s, int maxlen, const char* text, void (*done)()) {
   p.len = static_cast<int>(strnlen(s, p.room));
   std::memcpy(p.work + p.plen, s, p.len);
   p.work[p.plen + p.len] = 0;
+  p.fresh = p.len > 0;
+  p.shown = 0;
   p.target = s;
   p.back = mode;
   p.done = done;
   mode = mode9;
-  drawprompt(p.work);
+  drawprompt(p.work, p.shown);
 }
 
 void mode9() {
@@ -228,16 +255,19 @@ void mode9() {
       return;
     }
     if (c == 8) {
+      p.fresh = 0;   // Backspace edits the old text instead
       if (p.len == 0) continue;
       p.work[p.plen + --p.len] = 0;
     } else {
+      if (p.fresh) p.len = 0;
+      p.fresh = 0;
       if (p.len >= p.room) continue;
       p.work[p.plen + p.len++] = static_cast<char>(c);
       p.work[p.plen + p.len] = 0;
     }
     changed = true;
   }
-  if (changed) drawprompt(p.work);
+  if (changed) drawprompt(p.work, p.shown);
   stepbottom();
   drawbottom();
 }
@@ -263,9 +293,19 @@ char remapline[300];               // the step's row as drawn
 
 int remapy(int n) { return 64 + 12 * n; }
 
-// Asks for the key of a step on its row.
+// The key as the rc file keeps its code, then its X name (at most namemax characters), which
+// the font shows in capitals.
+void keytext(char* dst, std::size_t size, int key, int namemax) {
+  std::snprintf(dst, size, "%x %.*s", static_cast<unsigned>(key), namemax,
+                keyname(static_cast<unsigned>(key)));
+}
+
+// Asks for the key of a step on its row, with the key in use, which Escape keeps.
 void askkey(int n) {
-  std::snprintf(remapline, sizeof remapline, "Press %s:", remapdescs[n]);
+  char now[64];
+  keytext(now, sizeof now, *remaptarget(n), 20);
+  std::snprintf(remapline, sizeof remapline, "Press %s - now %s, Escape keeps it:",
+                remapdescs[n], now);
   writestring(remapline, 0, remapy(n));
   copyup();
 }
@@ -290,10 +330,12 @@ void mode10() {
   int* const key = remaptarget(remapstep);
   const unsigned k = firstdown();
   if (k != ksescape) *key = static_cast<int>(k);
-  // the code as the rc file keeps it, then the key's name, which the font shows in capitals
-  const std::size_t n = std::strlen(remapline);
-  std::snprintf(remapline + n, sizeof remapline - n, "%x %.40s", static_cast<unsigned>(*key),
-                keyname(static_cast<unsigned>(*key)));
+  // the row says what the key is now, padded over the whole of the longer question
+  char now[64], row[128];
+  keytext(now, sizeof now, *key, 40);
+  std::snprintf(row, sizeof row, "%s: %s", remapdescs[remapstep], now);
+  const int asked = static_cast<int>(std::strlen(remapline));
+  std::snprintf(remapline, sizeof remapline, "%-*s", asked, row);
   writestring(remapline, 0, remapy(remapstep));
   if (++remapstep < static_cast<int>(remapdescs.size())) {
     askkey(remapstep);
@@ -317,7 +359,9 @@ void statusreset() {
   topwant.fill(0);
   bottomwant.fill(0);
   bottombase.fill(0);
+  bottomhold.fill(0);
   bottomnote.fill(0);
+  bottomheld = 0;
   bottomnoteticks = 0;
   toptext.fill(0);
   bottomtext.fill(0);

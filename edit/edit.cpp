@@ -1,5 +1,6 @@
 // Level editor: strokes, palette, top line, validity rules, loading, writing and test play.
 #include "edit/edit.h"
+#include "edit/editlocal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,8 +39,10 @@ constexpr int palstep = 32;
 constexpr int palhit = 23;              // a slot's hit area is 24 pixels wide and high
 constexpr int topx = 32, topy = 24;     // the top text line
 
-// Levels 1..256 have a level and a movie resource (ids up to 511).
-constexpr int maxlevel = 256;
+int egridnumber = enonumber;            // the number the kept grid was last loaded or written as
+uint8_t estroked = 0;                   // the stroke under way has changed a cell (its undo step is kept)
+std::array<char, 80> enext;             // the message that follows the one shown; "" none
+std::array<char, 96> esaid;             // a message made here with a number or a name in it
 
 void putline(const char* text) {
   writestring(text, topx, topy);
@@ -56,6 +59,8 @@ void selectslot(int slot) {
 // Cell i changes to value; the cell and the three whose shadows it casts are redrawn.
 void paintcell(int i, uint8_t value) {
   if (levelbuff[i] == value) return;
+  if (!estroked) undopush();   // one undo step a stroke: the grid before its first change
+  estroked = 1;
   levelbuff[i] = value;
   eunsaved = 1;
   for (const int k : {i, i + 1, i + gridw, i + gridw + 1}) {
@@ -100,6 +105,20 @@ void editinit() {
   edownb = 0;
   edownwhere = eareanone;
   elastcell = enocell;
+  egridnumber = enonumber;
+  estroked = 0;
+  enext.fill(0);
+  esaid.fill(0);
+  enamereset();
+  undoreset();
+  solvereset();
+}
+
+void eqmsg(const char* text) { std::snprintf(enext.data(), enext.size(), "%s", text); }
+
+void eafterprompt() {
+  paintedit();
+  etime = 1;
 }
 
 void filllevel(grid& g, uint8_t code) {
@@ -171,6 +190,13 @@ void paintedit() {
 }
 
 void toedit() {
+  // the kept grid comes back with its own number; a grid never loaded or written with the first
+  // number still free
+  clevel = egridnumber != enonumber ? egridnumber : firstfree();
+  eshow();
+}
+
+void eshow() {
   fadeout();
   restoresprites();
   levelbuff = editlevel;
@@ -202,11 +228,10 @@ void centermsg(const char* text) {
 
 char* einfo() {
   char* t = temp.data();
-  std::snprintf(t, temp.size(), "level %04d   l=load w=write spc=try esc=exit ->=inc lev <-=dec lev",
-                clevel);
+  std::snprintf(t, temp.size(), "level %04d  %-34.34s  f1=keys spc=try esc=exit", clevel, numberstate(clevel));
   size_t len = std::strlen(t);
   while (len < static_cast<size_t>(elinelen)) t[len++] = ' ';
-  t[len] = 0;
+  t[elinelen] = 0;
   return t;
 }
 
@@ -220,10 +245,17 @@ void editprocess() {
     etime = emsgframes;
   }
   if (etime != 0 && --etime == 0) {
-    std::snprintf(ewant.data(), ewant.size(), "%s", einfo());
-    putline(ewant.data());
+    if (enext[0]) {
+      centermsg(enext.data());   // shown from the next frame on, for its own 120 frames
+      enext.fill(0);
+    } else {
+      std::snprintf(ewant.data(), ewant.size(), "%s", einfo());
+      putline(ewant.data());
+    }
   }
+  if (mbuttons == 0) estroked = 0;
   if (checkpressed(ksaltl) && checkdown(kf)) {
+    undopush();
     filllevel(levelbuff, static_cast<uint8_t>(edittype));
     erepaint = 2;
     emodified = 1;   // a fill is a change: loading over it asks first
@@ -257,6 +289,13 @@ int eload() {
     levelbuff = keep;
     return 0;
   }
+  // the grid before the load is one undo step away
+  const grid loaded = levelbuff;
+  levelbuff = keep;
+  undopush();
+  levelbuff = loaded;
+  enameload(clevel);
+  egridnumber = clevel;
   emodified = 0;
   eunsaved = 0;
   erepaint = 2;
@@ -265,29 +304,45 @@ int eload() {
 
 const char* ewrite(int alt) {
   const char* msg = checks();
-  if (msg == nullptr && clevel == 0) msg = "cannot write level 0";
-  if (msg == nullptr && (clevel < 0 || clevel > maxlevel)) msg = "could not write level";
-  if (msg == nullptr && !alt) {
-    std::array<uint8_t, 16> probe{};
-    if (getresource(2 * clevel - 2, probe.data(), static_cast<int>(probe.size())) > 0)
-      msg = "use alt-w to overwrite existing level";
-  }
+  if (msg == nullptr && (clevel < elowest || clevel > ehighest)) msg = unwritable(clevel);
+  std::array<uint8_t, levelrecsize> old{};
+  const bool taken = msg == nullptr && getresource(2 * clevel - 2, old.data(), levelrecsize) > 0;
+  if (taken && !alt) msg = "use alt-w to overwrite existing level";
   if (msg == nullptr) {
+    // what the number held, named in the message, read before the write replaces it
+    std::array<char, 64> was{};
+    if (taken) std::snprintf(was.data(), was.size(), "%s", numberstate(clevel));
     std::array<uint8_t, levelrecsize> rec{};
     packlevel(levelbuff, rec.data());
-    // the old movie no longer fits the level: both go in one replace of the library
-    const std::array<resedit, 2> change = {{{2 * clevel - 2, rec.data(), levelrecsize},
-                                            {2 * clevel - 1, nullptr, 0}}};
-    const int fault = putresources(change.data(), static_cast<int>(change.size()));
+    // the old movie no longer fits a changed level: both go in one replace of the library; a
+    // level written as it is stored (a new name only) keeps its game, and a game the solver
+    // found for this very grid goes in with it
+    static std::array<uint8_t, moviesize> game;
+    const int gamelen = solvedfor(levelbuff, game.data());
+    const bool same = taken && old == rec;
+    std::array<resedit, 2> change = {{{2 * clevel - 2, rec.data(), levelrecsize},
+                                      {2 * clevel - 1, gamelen > 0 ? game.data() : nullptr, gamelen}}};
+    std::array<uint8_t, 20> head{};
+    const bool hasgame = getresource(2 * clevel - 1, head.data(), int(head.size())) > 0;
+    const int count = same && (hasgame || gamelen == 0) ? 1 : 2;
+    const int fault = putresources(change.data(), count);
     if (fault == -7)
       msg = "library damaged: move levels.gxl away, restart for a fresh copy";
     else if (fault == -8)
       msg = "library busy: another program is writing it, try again";
     else if (fault != 0)
       msg = "could not write level";
-    else
-      msg = "level saved";
-    if (fault == 0) eunsaved = 0;
+    if (fault == 0) {
+      eunsaved = 0;
+      emodified = 0;   // the grid is what the number holds: loading over it asks nothing
+      egridnumber = clevel;
+      if (taken && !same) std::snprintf(esaid.data(), esaid.size(), "level saved, replacing %s", was.data());
+      else if (gamelen > 0 && count == 2) std::snprintf(esaid.data(), esaid.size(), "level saved with the solver's game");
+      else std::snprintf(esaid.data(), esaid.size(), "level saved");
+      if (enamesave(clevel, levelbuff) != 0) eqmsg("the level's name could not be written");
+      if (const char* warn = reachwarning(levelbuff)) eqmsg(warn);
+      msg = esaid.data();
+    }
   }
   centermsg(msg);
   return msg;
@@ -305,11 +360,7 @@ void mode4() {
     if (msg != nullptr) {
       centermsg(msg);
     } else {
-      editlevel = levelbuff;
-      fadeout();
-      clear();
-      mode = mode5;
-      startgame();
+      etest();
     }
   } else if (checkdown(kleft)) {
     if (clevel > 1) {
@@ -334,18 +385,51 @@ void mode4() {
       eload();
   }
   if (mode == mode4 && checkdown(kw)) ewrite(checkpressed(ksaltl));
+  for (void (*keys)() : {numberkeys, namekey, undokeys, solvekeys, helpkey})
+    if (mode == mode4) keys();
+}
+
+namespace {
+
+// The test's best line: the level's own stored best while the grid is the level stored under
+// its number, else none.
+void testplay() {
+  startgame();
+  if (storedas(clevel, levelback)) return;
+  bestscore = 0;
+  bestname.fill(0);
+  mtflag = 1;
+}
+
+}  // namespace
+
+void etest() {
+  editlevel = levelbuff;
+  fadeout();
+  clear();
+  mode = mode5;
+  testplay();
 }
 
 void mode5() {
   if (checkdown(ksescape) || wonflag) {
+    const bool won = wonflag;
+    const int32_t total = score + levelbonus(time1, playflags);
     fadeout();
     endplay();
-    toedit();
+    eshow();
+    if (won) {
+      std::snprintf(esaid.data(), esaid.size(), "TEST PLAY WON - SCORE %ld", static_cast<long>(total));
+      centermsg(esaid.data());
+    }
     return;
   }
   if (lostflag || checkdown(ksk)) {
+    const bool caught = lostflag;
     fadeout();
     endplay();
-    startgame();
+    testplay();
+    if (caught) notebottom("CAUGHT", 64);
   }
+  stepbottom();
 }

@@ -83,4 +83,58 @@ int eload();
 // centermsg and returns it. emodified stays as it was.
 const char* ewrite(int alt);
 
+// ---- can the level be won ---------------------------------------------------------
+
+// What reachlevel finds in a stored level (hero, enemy and escape codes as the editor keeps them).
+struct reachreport {
+  bool topladder = false;        // a ladder or escape ladder stands in the top row
+  bool noexit = false;           // no way out can be reached at all
+  bool exitfromstart = false;    // the hero reaches a way out from his start (escape ladders out
+                                 // only when there is no gold)
+  int cutcount = 0;              // gold the hero can never reach
+  int stuckcount = 0;            // gold he reaches, but from which no way out leads
+  std::array<bool, gridsize> seen{};   // the cells the hero reaches from his start
+  std::array<bool, gridsize> cut{}, stuck{};
+};
+// The cells reachable from start over grid g in its play form: walks, climbs, drops and digs.
+std::array<bool, gridsize> reachfrom(const grid& g, int start);
+void reachlevel(const grid& stored, reachreport& r);
+// The warning the editor's write and groxtool import give for the level, or null when the
+// way out and every piece of gold can be reached. Points to a buffer of its own.
+const char* reachwarning(const grid& stored);
+
+// ---- the solver -------------------------------------------------------------------------
+
+// A winning game found by the solver: its runs as stored in a movie after the head.
+struct solvegame {
+  int32_t score = 0;      // with the tally's bonuses
+  int start = 0;          // randcount at the start, 0..23
+  int ticks = 0;
+  int runlen = 0;
+  std::array<uint8_t, moviemax> runs{};
+};
+// What the search reached after one depth, for a progress line.
+struct solvestep {
+  int attempt;            // 1..6, one per start value tried
+  int depth;
+  int states;
+  long rank;
+  int gold;               // gold still to take in the best state
+  int herocell;
+};
+constexpr int solvenowin = 1, solvetoolong = 2;   // why a start value gave no game
+struct solvewatch {
+  void (*each)(const solvestep& s, void* data) = nullptr;
+  void (*failed)(int start, int why, void* data) = nullptr;
+  void* data = nullptr;
+};
+// Searches a game that wins stored level g: start values from start (or, at -1, a spread of
+// six), beam candidates kept a depth. 1 found, into out; 0 none. Uses (and leaves changed)
+// the whole world and core state and forgets resourcename: run it in a tool or a child.
+int solvelevel(const grid& g, int start, int beam, solvegame& out, const solvewatch& watch);
+// The movie record of s with the holder's name (at most 16 bytes): its length, at most moviemax.
+int solverecord(const solvegame& s, const char* holder, uint8_t* rec);
+// The end-of-level bonuses the tally adds for this clock and these play flags.
+int32_t levelbonus(int time1, int flags);
+
 #endif

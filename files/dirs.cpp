@@ -471,4 +471,5 @@ void filesreset() {
     g.slots.fill(0);
   }
   for (int i = 0; i < int(gfxsets.size()); i++) markgfxsaved(i);
+  progressreset();
 }

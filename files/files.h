@@ -188,9 +188,9 @@ extern std::array<int, 6> movekeys;
 extern pathname zoomname;
 
 // The files the game keeps in the local directory, and reads, follows and replaces there.
-constexpr std::array<const char*, 7> localfiles = {"levels.gxl",      "levels.names",     "groxrc",
+constexpr std::array<const char*, 8> localfiles = {"levels.gxl",      "levels.names",     "groxrc",
                                                    "player.nam",      "levels.origin",    "levels.gxl.old",
-                                                   "levels.names.old"};
+                                                   "levels.names.old", "progress"};
 // The local directory dir and the localfiles in it must be the user's own: owned by the
 // effective user and writable by neither group nor others (a link of our own is judged by the
 // file it leads to; one of another user's is refused). Null when they are, or are not there
@@ -293,6 +293,60 @@ int seedlevelnames();
 // (seedlevelnames, so that concurrent first writers take one lock): 0, or -1 and the old file
 // as it was.
 int putlevelname(const levelname& e);
+
+// A set of levels: the lines "set", first level, last level, title, introduction (split by
+// tabs) of the name file, which readers of names alone skip. A level belongs to the first set
+// whose range holds its number; the sets' lines stay in place when a name line is replaced.
+constexpr int maxsets = 32;
+struct setrecord {
+  int first = 0, last = 0;
+  std::array<char, 33> title{};    // at most 32 characters kept
+  std::array<char, 161> intro{};   // at most 160
+};
+// Fills s; control bytes of title and intro become spaces.
+void setlevelset(setrecord& s, int first, int last, const char* title, const char* intro);
+// s as one line of the name file, with its newline: the length, or -1 when it does not fit.
+int formatlevelset(const setrecord& s, char* dst, int size);
+// The sets of the name file beside resourcename, in its order; when it holds none (a copy made
+// before there were sets), the library's, and then *fromlibrary (when given) is 1: those hold
+// only the levels that are still the library's own (inlibrary). Answers how many (at most
+// maxsets).
+int getlevelsets(std::array<setrecord, maxsets>& out, int* fromlibrary = nullptr);
+// Whether the library's name file has a line for level n with the checksum sum.
+int inlibrary(int n, uint32_t sum);
+
+// ---- the player's progress ----------------------------------------------------------
+
+// "progress" beside the resource file: the levels each player has won. Its first line is
+// "groxer progress 1"; then a line for each level a player has won, six fields split by tabs:
+// the player's name (bytes outside '!'..'~', and '%', written %XX), the level number, the
+// checksum of its 180-byte record (eight hexadecimal digits), the player's best score, the
+// fewest ticks he took, and the date (YYYY-MM-DD) of the latest better result. A level changed
+// since (another checksum) counts as not won.
+constexpr int progresslevels = maxresources / 2 + 1;   // levels 0 (built in) to 256
+struct wonlevel {
+  uint8_t won = 0;
+  uint32_t sum = 0;
+  int32_t score = 0;
+  int32_t ticks = 0;
+  std::array<char, 11> date{};
+};
+// The records of the player readprogress named, by level.
+extern std::array<wonlevel, progresslevels> wonlevels;
+// Start-up and each new player name: reads the records of player (at most 16 bytes) afresh.
+// 0 read, or no file yet; 1 the file is damaged or no progress file: it is renamed to
+// "progress.damaged" (when that fails, left alone and never written over), a message on
+// standard output says so, and the player starts with no level won. Never touches the library.
+int readprogress(const char* player);
+// Whether the player has won level with the record whose checksum is sum.
+int haswon(int level, uint32_t sum);
+// A win of the player: level (0..256) with checksum sum, its score and ticks. Kept in wonlevels
+// and written into the file under its lock, the other players' lines and this player's other
+// levels kept; the best score and the fewest ticks are kept. 0 written; -1 not (wonlevels holds
+// the win until the program ends).
+int notewin(int level, uint32_t sum, int32_t score, int32_t ticks);
+// Tests: no player, no records.
+void progressreset();
 
 // ---- bringing the levels up to date ------------------------------------------------
 

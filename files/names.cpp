@@ -58,33 +58,51 @@ bool parseline(const char* line, int len, levelname& out) {
   return true;
 }
 
-// Calls take(line, len) for each line of the open file, cut at linemax bytes; stops when take
-// answers false. A read error ends the lines early.
-template <typename F>
-void eachline(int fd, F take) {
-  std::array<char, 4096> buf;
-  std::array<char, linemax> line;
-  int len = 0;
-  bool cut = false;
-  for (;;) {
-    const ssize_t got = readall(fd, buf.data(), buf.size());
-    if (got <= 0) break;
-    for (ssize_t i = 0; i < got; i++) {
-      const char c = buf[static_cast<size_t>(i)];
-      if (c == '\n') {
-        if (len > 0 && line[static_cast<size_t>(len) - 1] == '\r') len--;
-        if (!take(line.data(), len)) return;
-        len = 0;
-        cut = false;
-      } else if (len < linemax && !cut) {
-        line[static_cast<size_t>(len++)] = c;
-      } else {
-        cut = true;
-      }
-    }
-    if (got < static_cast<ssize_t>(buf.size())) break;
-  }
-  if (len > 0) take(line.data(), len);
+constexpr const char setword[] = "set\t";   // a set line's first field
+constexpr int setwordlen = sizeof setword - 1;
+
+// A decimal field of at most five digits ended by a tab at p: its value and p past the tab, or
+// -1 when it is not one.
+int tabbednumber(const char*& p, const char* end) {
+  int n = 0, digits = 0;
+  while (p < end && *p >= '0' && *p <= '9' && digits < 5) n = 10 * n + (*p++ - '0'), digits++;
+  if (!digits || p >= end || *p++ != '\t') return -1;
+  return n;
+}
+
+// A set line: "set", its first and its last level, its title and its introduction.
+bool parseset(const char* line, int len, setrecord& out) {
+  const char* end = line + len;
+  if (len < setwordlen || std::memcmp(line, setword, setwordlen) != 0) return false;
+  const char* p = line + setwordlen;
+  const int first = tabbednumber(p, end), last = tabbednumber(p, end);
+  if (first < 0 || last < first) return false;
+  const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+  const char* titleend = tab ? tab : end;
+  out.first = first;
+  out.last = last;
+  cleanfield(out.title.data(), static_cast<int>(out.title.size()), p, static_cast<int>(titleend - p));
+  out.intro[0] = 0;
+  if (tab) cleanfield(out.intro.data(), static_cast<int>(out.intro.size()), tab + 1, static_cast<int>(end - tab - 1));
+  return true;
+}
+
+// The set lines of the open file into out; how many (at most maxsets).
+int readsets(int fd, std::array<setrecord, maxsets>& out) {
+  int count = 0;
+  eachline<linemax>(fd, [&](const char* line, int len) {
+    if (parseset(line, len, out[static_cast<size_t>(count)])) count++;
+    return count < maxsets;
+  });
+  close(fd);
+  return count;
+}
+
+// The library's name file, open for reading; negative when there is none.
+int openlibrarynames() {
+  pathname lib;
+  if (!libname[0] || !joinpath(lib.data(), libname.data(), namesfile)) return -1;
+  return openregular(lib.data());
 }
 
 // Opens the name file beside path, or, only when there is none, the library's; never waits
@@ -95,24 +113,24 @@ int opennames(const char* path) {
     const int fd = openregular(names.data());
     if (fd >= 0 || fd != openmissing || errno != ENOENT) return fd;
   }
-  pathname lib;
-  if (!libname[0] || !joinpath(lib.data(), libname.data(), namesfile)) return -1;
-  return openregular(lib.data());
+  return openlibrarynames();
 }
 
 }  // namespace
 
-int namesbeside(char* dst, const char* path) {
+int filebeside(char* dst, const char* path, const char* name) {
   const char* slash = std::strrchr(path, '/');
   const int dirlen = slash ? static_cast<int>(slash - path) : -1;
-  const int n = dirlen < 0 ? std::snprintf(dst, sizeof(pathname), "%s", namesfile)
-                           : std::snprintf(dst, sizeof(pathname), "%.*s/%s", dirlen, path, namesfile);
+  const int n = dirlen < 0 ? std::snprintf(dst, sizeof(pathname), "%s", name)
+                           : std::snprintf(dst, sizeof(pathname), "%.*s/%s", dirlen, path, name);
   if (n < 0 || n >= static_cast<int>(sizeof(pathname))) {
     dst[0] = 0;
     return 0;
   }
   return 1;
 }
+
+int namesbeside(char* dst, const char* path) { return filebeside(dst, path, namesfile); }
 
 namespace {
 
@@ -151,11 +169,13 @@ void setlevelname(levelname& e, int level, uint32_t sum, const char* name, const
   cleanfield(e.hint.data(), static_cast<int>(e.hint.size()), hint, static_cast<int>(std::strlen(hint)));
 }
 
-int getlevelname(int n, uint32_t sum, levelname& out) {
-  const int fd = opennames(resourcename.data());
+namespace {
+
+// Level n's line in the open file (which it closes) when its checksum is sum: 1, else 0.
+int findname(int fd, int n, uint32_t sum, levelname& out) {
   if (fd < 0) return 0;
   int found = 0;
-  eachline(fd, [&](const char* line, int len) {
+  eachline<linemax>(fd, [&](const char* line, int len) {
     levelname e;
     if (!parseline(line, len, e) || e.level != n) return true;
     if (e.sum == sum) {
@@ -168,11 +188,20 @@ int getlevelname(int n, uint32_t sum, levelname& out) {
   return found;
 }
 
+}  // namespace
+
+int getlevelname(int n, uint32_t sum, levelname& out) { return findname(opennames(resourcename.data()), n, sum, out); }
+
+int inlibrary(int n, uint32_t sum) {
+  levelname e;
+  return findname(openlibrarynames(), n, sum, e);
+}
+
 int readnamelines(const char* path, void (*take)(void* ctx, const char* line, int len, const levelname* e),
                   void* ctx) {
   const int fd = openregular(path);
   if (fd < 0) return -1;
-  eachline(fd, [&](const char* line, int len) {
+  eachline<linemax>(fd, [&](const char* line, int len) {
     levelname e;
     take(ctx, line, len, parseline(line, len, e) ? &e : nullptr);
     return true;
@@ -230,9 +259,16 @@ int putlevelname(const levelname& e) {
   const int fd = dup(lock.fd);
   // the lines in level order: the old ones kept, the level's own line replaced or put in place
   if (fd >= 0) {
-    eachline(fd, [&](const char* line, int linelen) {
+    eachline<linemax>(fd, [&](const char* line, int linelen) {
       levelname x;
-      if (!parseline(line, linelen, x) || x.level == e.level) return true;
+      setrecord set;
+    if (parseset(line, linelen, set)) {   // the sets stay where they are
+      const int n = formatlevelset(set, text.data() + len, filemax - len);
+      if (n < 0) return !(full = true);
+      len += n;
+      return true;
+    }
+    if (!parseline(line, linelen, x) || x.level == e.level) return true;
       if (!placed && x.level > e.level) {
         placed = true;
         if (!add(e)) return !(full = true);
@@ -247,4 +283,34 @@ int putlevelname(const levelname& e) {
     result = writewhole(path.data(), reinterpret_cast<const uint8_t*>(text.data()), len, 0600);
   lockclose(lock);
   return result;
+}
+
+void setlevelset(setrecord& s, int first, int last, const char* title, const char* intro) {
+  s.first = first;
+  s.last = last;
+  cleanfield(s.title.data(), static_cast<int>(s.title.size()), title, static_cast<int>(std::strlen(title)));
+  cleanfield(s.intro.data(), static_cast<int>(s.intro.size()), intro, static_cast<int>(std::strlen(intro)));
+}
+
+int formatlevelset(const setrecord& s, char* dst, int size) {
+  const int n = std::snprintf(dst, static_cast<size_t>(size), "%s%d\t%d\t%s\t%s\n", setword, s.first, s.last,
+                              s.title.data(), s.intro.data());
+  return n < 0 || n >= size ? -1 : n;
+}
+
+int getlevelsets(std::array<setrecord, maxsets>& out, int* fromlibrary) {
+  pathname names;
+  int count = 0;
+  if (namesbeside(names.data(), resourcename.data())) {
+    const int fd = openregular(names.data());
+    if (fd >= 0) count = readsets(fd, out);
+  }
+  if (fromlibrary) *fromlibrary = 0;
+  // a name file copied before sets were written holds none: the library's say what they are
+  if (count == 0) {
+    const int fd = openlibrarynames();
+    if (fd >= 0) count = readsets(fd, out);
+    if (fromlibrary) *fromlibrary = count > 0;
+  }
+  return count;
 }

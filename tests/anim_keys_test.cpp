@@ -150,3 +150,33 @@ TEST_F(animkeys, undoandpickkeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// c on one of a tile's four figures of the background set copies it to the other three; on any
+// other figure it changes nothing. The comma's waiting pick shows on the message line.
+TEST_F(animkeys, ccopiesatiletoitsfourfigures) {
+  constexpr unsigned ksc = 0x63;
+  auto figure = [](int n) {
+    figbuf f{};
+    getsquare(f.data(), n);
+    return f;
+  };
+  workingon = 0;
+  animbox = 13;   // brick, second look
+  getsquare(asquare.data(), animbox);
+  asquare.fill(5);
+  tainted = 1;
+  frame({ksc});
+  for (const int n : {1, 13, 25, 37}) EXPECT_EQ(figure(n), asquare) << "figure " << n;
+  EXPECT_NE(figure(2), asquare);
+  const figbuf plain = figure(50);
+  animbox = 50;   // no tile: c does nothing
+  getsquare(asquare.data(), animbox);
+  const figbuf other = figure(2);
+  frame({ksc});
+  EXPECT_EQ(figure(50), plain);
+  EXPECT_EQ(figure(2), other);
+}
+
+}  // namespace

@@ -467,7 +467,9 @@ std::vector<uint8_t> bottomline(const std::vector<uint8_t>& rgb) {
 // on screen; one the pause line covers does not lapse, and stands again after the pause.
 TEST_F(animx, thequitquestionstandsoverthepause) {
   viewpress(1, 2, 3);
-  g.key(ksescape);   // the demo of the built-in level plays on
+  g.key(ksescape);   // names the unsaved set and stays
+  g.frames(4);
+  g.key(ksescape);   // leaves: the demo of the built-in level plays on
   g.frames(8);
   g.key(kspause);
   g.frames(4);
@@ -498,6 +500,8 @@ TEST_F(animx, thequitquestionstandsoverthepause) {
 TEST_F(animx, f7asksbeforediscardingthebackground) {
   ASSERT_TRUE(writefile(lib + "/icecave.lbm", readfile(lib + "/" + picnames[0])));
   viewpress(1, 2, 3);
+  g.key(ksescape);   // names the unsaved set and stays
+  g.frames(4);
   g.key(ksescape);
   g.frames(8);
   g.key(ksspace);
@@ -543,6 +547,10 @@ TEST_F(animx, leavingputstheeditedfigureintothegame) {
   g.key(ksf);
   viewpress(1, 3, 3);   // fill the flat figure with colour 1
   ASSERT_TRUE(waitpixel(viewx(20), viewy(20), col(1)));
+  // the set is not saved: the first Escape names it and stays, the second leaves
+  g.key(ksescape);
+  g.frames(6);
+  ASSERT_TRUE(waitpixel(viewx(20), viewy(20), col(1))) << "left at the first Escape";
   g.key(ksescape);
   ASSERT_TRUE(waitpixel(20, 48, col(1))) << std::hex << pixel(20, 48);
   EXPECT_EQ(rgbat(shot, 8, 36), col(1));

@@ -165,20 +165,22 @@ TEST_F(editrules, centermsgandinfoline) {
   centermsg(std::string(80, 'x').c_str());  // a line never grows past 72
   EXPECT_EQ(std::string(ewant.data()), std::string(72, 'x'));
 
-  const std::string tail = "   l=load w=write spc=try esc=exit ->=inc lev <-=dec lev";
+  // the number, what it holds, the help key; 72 characters, a longer number cuts the end off
+  const std::string tail = "  f1=keys spc=try esc=exit";
   struct row {
     int level;
-    std::string head;
+    std::string head, state;
   };
-  for (const row& r : std::vector<row>{{7, "level 0007"}, {0, "level 0000"}, {12345, "level 12345"}}) {
+  for (const row& r : std::vector<row>{{7, "level 0007", "free"},
+                                       {0, "level 0000", "the built-in level"},
+                                       {12345, "level 12345", "cannot be written"},
+                                       {-2147483647 - 1, "level -2147483648", "cannot be written"}}) {
     clevel = r.level;
-    std::string want = r.head + tail;
-    want += std::string(72 - want.size(), ' ');
+    std::string want = r.head + "  " + r.state + std::string(34 - r.state.size(), ' ') + tail;
+    want.resize(72, ' ');
     EXPECT_EQ(std::string(einfo()), want);
     EXPECT_EQ(einfo(), temp.data());
   }
-  clevel = -2147483647 - 1;  // the longest number stays whole and unpadded
-  EXPECT_EQ(std::string(einfo()), "level -2147483648" + tail);
 }
 
 TEST_F(editrules, messagestaysuntiltheinfolinereturns) {
@@ -409,11 +411,12 @@ TEST_F(editrules, writesequence) {
       {"new level", 2, 0, {record(other), movie}, true, "level saved", true},
       {"existing without alt", 1, 0, {record(other), movie}, true,
        "use alt-w to overwrite existing level", false},
-      {"existing with alt", 1, 1, {record(other), movie, record(other), movie}, true, "level saved", true},
-      {"level 0", 0, 1, {record(other)}, true, "cannot write level 0", false},
+      {"existing with alt", 1, 1, {record(other), movie, record(other), movie}, true,
+       "level saved, replacing a level without a name", true},
+      {"level 0", 0, 1, {record(other)}, true, "cannot write level 0: levels 1 to 256 can be written", false},
       {"invalid level", 1, 1, {record(other)}, false, "level must have exactly 1 player", false},
       {"level 256", 256, 0, {record(other)}, true, "level saved", true},
-      {"level 257", 257, 1, {record(other)}, true, "could not write level", false},
+      {"level 257", 257, 1, {record(other)}, true, "cannot write level 257: levels 1 to 256 can be written", false},
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(writefile(res, resfile(r.before), 0600));
@@ -426,7 +429,7 @@ TEST_F(editrules, writesequence) {
     EXPECT_STREQ(ewrite(r.alt), r.want) << r.name;
     EXPECT_EQ(emark, 1) << r.name;
     EXPECT_EQ(std::string(ewant.data()).find(r.want), (72 - std::strlen(r.want)) / 2) << r.name;
-    EXPECT_EQ(emodified, 1) << r.name;
+    EXPECT_EQ(emodified, r.writes ? 0 : 1) << r.name << ": a write clears the load guard";
     EXPECT_EQ(levelbuff, drawn) << r.name;
     if (!r.writes) {
       EXPECT_EQ(readfile(res), old) << r.name;

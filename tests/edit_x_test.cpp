@@ -218,7 +218,7 @@ constexpr int step = 4;
 struct editx : ::testing::Test {
   gamerun g;
   std::string res;
-  int level = 0;   // what the editor's level number should be
+  int level = lvnone;   // what the editor's level number should be: a new grid opens on the first free
 
   static void SetUpTestSuite() { startxvfb(); }
 
@@ -237,7 +237,7 @@ struct editx : ::testing::Test {
     ASSERT_TRUE(g.start());
     g.frames(10);
     g.key(ksf3);
-    ASSERT_TRUE(showsline(infoline(0))) << "editor did not open";
+    ASSERT_TRUE(showsline(infoline(lvnone))) << "editor did not open";
   }
   void TearDown() override {
     if (HasFailure()) {  // what the top line showed, to tell a lost key from a wrong message
@@ -301,6 +301,14 @@ struct editx : ::testing::Test {
       level--;
     }
     ASSERT_TRUE(showsline(infoline(level)));
+  }
+  // g, the number typed, Return
+  void typenumber(int n) {
+    tap(0x67);
+    for (const char c : std::to_string(n)) tap(static_cast<unsigned>(c));
+    tap(ksreturn);
+    level = n;
+    ASSERT_TRUE(showsline(infoline(n)));
   }
   void loadlevelnow(int n) {
     golevel(n);
@@ -382,7 +390,7 @@ TEST_F(editx, unsavedworksurvivesavisittothedemo) {
   g.frames(10);
   ASSERT_FALSE(showsline(infoline(0), 200)) << "still in the editor";
   g.key(ksf3);
-  ASSERT_TRUE(showsline(infoline(0)));
+  ASSERT_TRUE(showsline(infoline(lvnone)));
   stroke(1, {{9, 10}});          // the slot survived too
   grid want = emptylevel();
   want[cell(14, 3)] = chero;
@@ -550,10 +558,11 @@ TEST_F(editx, eachrulesmessagestaysandgoes) {
 TEST_F(editx, writekeys) {
   // number 0: l loads the built-in level, which is valid but cannot be written
   const std::string before = readfile(res);
+  typenumber(0);
   tap(kl);
   g.frames(4);
   tap(kw);
-  EXPECT_TRUE(showsline(msgline("cannot write level 0")));
+  EXPECT_TRUE(showsline(msgline("cannot write level 0: levels 1 to 256 can be written")));
   EXPECT_EQ(readfile(res), before);
   grid zero;
   zero.fill(cborder);
@@ -563,9 +572,9 @@ TEST_F(editx, writekeys) {
   tap(kw);
   EXPECT_TRUE(showsline(msgline("use alt-w to overwrite existing level")));
   EXPECT_EQ(readfile(res), before);
-  // with Alt: stored, its movie gone
+  // with Alt: stored, its movie gone, and the message names what was replaced
   alt(kw);
-  EXPECT_TRUE(showsline(msgline("level saved")));
+  EXPECT_TRUE(showsline(msgline("level saved, replacing a level without a name")));
   grid got{};
   ASSERT_TRUE(stored(lvone, got));
   EXPECT_EQ(got, zero);
@@ -600,16 +609,20 @@ TEST_F(editx, loadingguardsunsavedwork) {
   tap(kskpsubtract);
   g.frames(6);
   EXPECT_TRUE(showsline(infoline(lvone), 300));
-  // the work is still there; a save keeps it modified
+  // the work is still there; after the write the grid is what its number holds, so KP_Subtract
+  // loads the level before at once
   golevel(lvnone);
   tap(kw);
   ASSERT_TRUE(showsline(msgline("level saved")));
   grid got{};
   ASSERT_TRUE(stored(lvnone, got));
   EXPECT_EQ(got, drawn);
-  tap(kl);
-  EXPECT_TRUE(showsline(msgline("use alt-l to load over current level")));
-  // Alt-L loads over it
+  tap(kskpsubtract);
+  level--;
+  ASSERT_TRUE(showsline(infoline(level)));
+  EXPECT_EQ(held(41), lv[lvone]) << "KP_Subtract after the write loaded nothing";
+  // Alt-L loads over unsaved work
+  stroke(1, {{3, 3}});
   golevel(lvone);
   alt(kl);
   g.frames(4);
@@ -761,13 +774,144 @@ TEST_F(editx, testplayreturnsorrestarts) {
   g.frames(40);
   g.keyup(kpright);
   g.keydown(kpup);
-  EXPECT_TRUE(showsscreen(editor4, 5000)) << "no return after the win";
+  // back in the editor with the win and its score on the top line: the no-trapping bonus
+  // and the time bonus of the clock at the win
+  auto wonline = [&] {
+    const auto band = bandof(g.grab());
+    for (int t = 80; t <= 100; t++)
+      if (band == lineimage(msgline(("TEST PLAY WON - SCORE " + std::to_string(20000 + 100 * t)).c_str()).c_str()))
+        return true;
+    return false;
+  };
+  bool won = false;
+  for (int t = 0; t < 5000 && !won; t += 2 * framems) {
+    won = wonline();
+    if (!won) g.frames(2);
+  }
+  EXPECT_TRUE(won) << "no return with the win";
   g.keyup(kpup);
+  EXPECT_EQ(areaof(g.grab(), 0, 48, 640, 432), areaof(editor4, 0, 48, 640, 432));
   // nothing of the tests reached the library: no movie, no best score
   EXPECT_EQ(readfile(res), before);
   std::array<uint8_t, 20> m{};
   for (const int n : {lvwin, lvdeath, lvgold}) EXPECT_EQ(getresource(2 * n - 1, m.data(), 20), 0) << n;
   EXPECT_EQ(held(47), lv[lvwin]);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace edittest;
+
+// A grid drawn before a visit to the demo comes back with the first free number, not the
+// demo's: Alt-W then leaves the demo's level and its game alone.
+TEST_F(editx, keptgridkeepsitsownnumber) {
+  slot('9');
+  stroke(1, {{14, 3}});
+  tap(ksescape);
+  g.frames(6);
+  tap(ksf8);   // the demo goes on to level 1, the one with a stored game
+  g.frames(10);
+  const std::string before = readfile(res);
+  g.key(ksf3);
+  ASSERT_TRUE(showsline(infoline(lvnone)));
+  alt(kw);
+  EXPECT_TRUE(showsline(msgline("level saved")));
+  std::array<uint8_t, 200> m{};
+  EXPECT_EQ(getresource(2 * lvone - 1, m.data(), 200), int(moviebytes.size())) << "level 1's game went";
+  grid got{};
+  ASSERT_TRUE(stored(lvone, got));
+  EXPECT_EQ(got, librarylevels()[lvone]);
+  ASSERT_TRUE(stored(lvnone, got));
+  EXPECT_EQ(got[cell(14, 3)], chero);
+}
+
+// A name typed in the editor is written with the level and kept, under the new checksum,
+// when the level is changed and written again.
+TEST_F(editx, resavingkeepsthename) {
+  loadlevelnow(lvone);
+  tap(0x6E);   // n
+  for (const char c : std::string("tower")) tap(static_cast<unsigned>(c));
+  tap(ksreturn);
+  for (const char c : std::string("up")) tap(static_cast<unsigned>(c));
+  tap(ksreturn);
+  alt(kw);
+  ASSERT_TRUE(showsline(msgline("level saved")));
+  stroke(1, {{3, 3}});
+  alt(kw);
+  ASSERT_TRUE(showsline(msgline("level saved, replacing tower")));
+  grid now{};
+  ASSERT_TRUE(stored(lvone, now));
+  levelname e;
+  ASSERT_TRUE(getlevelname(lvone, levelsum(reinterpret_cast<const uint8_t*>(record(now).data())), e));
+  EXPECT_STREQ(e.name.data(), "tower");
+  EXPECT_STREQ(e.hint.data(), "up");
+}
+
+// u gives back the grid before a fill, and before a load; Shift-U does the fill again.
+TEST_F(editx, undoandredo) {
+  const std::vector<grid> lv = librarylevels();
+  loadlevelnow(lvone);
+  alt(kf);
+  g.frames(4);
+  tap(0x75);   // u
+  g.frames(4);
+  EXPECT_EQ(held(40), lv[lvone]) << "undo after the fill";
+  g.keydown(ksshiftl);
+  g.frames(2);
+  tap(0x75);
+  g.keyup(ksshiftl);
+  g.frames(4);
+  tap(0x75);   // and back once more: redo and undo are one step each
+  g.frames(4);
+  EXPECT_EQ(held(41), lv[lvone]);
+  loadlevelnow(lvwin);
+  tap(0x75);   // undoes the load
+  g.frames(4);
+  EXPECT_EQ(held(42), lv[lvone]) << "undo after the load";
+}
+
+// Page Up and Page Down step ten numbers, f finds the first free one, and a write of a grid
+// without a way out says so after it is saved.
+TEST_F(editx, numbersandwarnings) {
+  slot('9');
+  stroke(1, {{14, 3}});
+  tap(0xFF56);
+  ASSERT_TRUE(showsline(infoline(lvnone + 10)));
+  tap(0xFF56);
+  ASSERT_TRUE(showsline(infoline(lvnone + 20)));
+  tap(0xFF55);
+  ASSERT_TRUE(showsline(infoline(lvnone + 10)));
+  tap(0x66);   // f
+  ASSERT_TRUE(showsline(infoline(lvnone)));
+  tap(kw);
+  EXPECT_TRUE(showsline(msgline("level saved")));
+  EXPECT_TRUE(showsline(msgline("warning: no way out can be reached"), 8000));
+  tap(0x66);
+  ASSERT_TRUE(showsline(infoline(13)));   // 1 to 12 taken now
+}
+
+// s runs the solver beside the editor: the level's game is stored when it had none, and h
+// replays it, back to the editor at its win.
+TEST_F(editx, solverfindsandstoresagame) {
+  loadlevelnow(lvwin);
+  const auto editor = g.grab();
+  tap(0x73);   // s
+  std::array<uint8_t, 200> m{};
+  int got = 0;
+  for (int t = 0; t < 20000 && got <= 0; t += 2 * framems) {
+    g.frames(2);
+    got = getresource(2 * lvwin - 1, m.data(), 200);
+  }
+  ASSERT_GT(got, moviehead) << "no game stored";
+  moviehdr h;
+  readmoviehdr(m.data(), got, h);
+  EXPECT_EQ(std::string(h.name.data(), 6), "solver");
+  tap(0x68);   // h: the replay, then the editor again
+  g.frames(6);
+  EXPECT_NE(areaof(g.grab(), 128, 450, 400, 26), areaof(editor, 128, 450, 400, 26)) << "no replay";
+  EXPECT_TRUE(showsline(infoline(lvwin), 8000)) << "no return after the replay";
 }
 
 }  // namespace

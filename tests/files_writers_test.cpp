@@ -191,7 +191,7 @@ TEST_F(writers, concurrentimportsallland) {
   }
   auto loop = [&](const std::string& numbers, const char* text) {
     return "(for n in" + numbers + "; do '" + tool + "' import $n '" + texts + "/" + text +
-           "' --levels '" + lib + "' >/dev/null || exit 1; done)";
+           "' --force --levels '" + lib + "' >/dev/null || exit 1; done)";
   };
   const shellresult r = runshell(loop(odd, "a.txt") + " & p=$!; " + loop(even, "b.txt") +
                                      " & q=$!; wait $p || exit 1; wait $q || exit 2",
@@ -287,7 +287,7 @@ TEST_F(writers, importisonereplace) {
     SCOPED_TRACE("disk full after " + std::to_string(b) + " bytes");
     ASSERT_TRUE(writefile(lib, old, 0600));
     const shellresult r =
-        groxtool("import 1 '" + text + "' --levels '" + lib + "'", env + " GROXER_FAILWRITE=" + std::to_string(b));
+        groxtool("import 1 '" + text + "' --force --levels '" + lib + "'", env + " GROXER_FAILWRITE=" + std::to_string(b));
     if (b < after) {
       EXPECT_NE(r.status, 0);
       EXPECT_NE(r.err.find("cannot write the new library"), std::string::npos) << r.err;
@@ -369,10 +369,15 @@ TEST_F(writers, editorwriteisonereplace) {
     if (b >= 0) g.env.push_back("GROXER_FAILWRITE=" + std::to_string(b));
     ASSERT_TRUE(g.start()) << g.out() << g.err();
     g.frames(8);
-    for (const unsigned k : {ksf3, 0xFF53u /* Right: level 1 */, 0x6Cu /* l: load it */}) {
+    // level 1 by its typed number, loaded, its stone erased: a changed level drops its movie
+    for (const unsigned k : {ksf3, 0x67u /* g */, 0x31u /* 1 */, ksreturn, 0x6Cu /* l: load it */}) {
       g.key(k);
       g.frames(4);
     }
+    g.move(24 * 4 - 5, 24 + 47);
+    g.frames(2);
+    g.click(3);
+    g.frames(4);
     g.keydown(ksaltl);
     g.frames(2);
     g.key(0x77);   // w
@@ -414,7 +419,7 @@ TEST_F(writers, plantedlinksattemporarynames) {
       {"compile", out, {"out.gxl.new", "out.gxl.$$-0.tmp", "out.gxl.$$-1.tmp"},
        "compile '" + out + "' '" + texts + "/01.txt'", 0},
       {"import", lib, {"levels.gxl.$$-0.tmp", "levels.gxl.$$-1.tmp"},
-       "import 3 '" + texts + "/01.txt' --levels '" + lib + "'", 4},
+       "import 3 '" + texts + "/01.txt' --force --levels '" + lib + "'", 4},
   };
   ASSERT_TRUE(writefile(lib, readfile(library), 0600));
   for (const row& r : rows) {
@@ -605,7 +610,7 @@ TEST_F(writers, damagedlibraryrefused) {
   ASSERT_TRUE(writefile(lib, bad, 0600));
   const std::string text = maketempdir() + "/level.txt";
   ASSERT_TRUE(writefile(text, leveltext(2)));
-  const shellresult r = groxtool("import 1 '" + text + "' --levels '" + lib + "'");
+  const shellresult r = groxtool("import 1 '" + text + "' --force --levels '" + lib + "'");
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("fresh copy of the system library"), std::string::npos) << r.err;

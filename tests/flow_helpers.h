@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -120,6 +121,26 @@ inline std::vector<uint8_t> movierecord(int32_t best, const char* name,
     m.push_back(static_cast<uint8_t>(action));
   }
   return m;
+}
+
+// The progress file of a home: a line for each (player, level, the level's rows) won, with a
+// score of 1000 and 100 ticks.
+struct wonrow {
+  const char* player;
+  int level;
+  levelrows rows;
+};
+inline void writeprogress(const std::string& home, const std::vector<wonrow>& wins) {
+  std::string text = "groxer progress 1\n";
+  for (const wonrow& w : wins) {
+    const std::vector<uint8_t> rec = packrows(w.rows);
+    char line[128];
+    std::snprintf(line, sizeof line, "%s\t%d\t%08x\t1000\t100\t2024-05-01\n", w.player, w.level,
+                  static_cast<unsigned>(levelsum(rec.data())));
+    text += line;
+  }
+  mkdir((home + "/.groxer").c_str(), 0700);
+  ASSERT_TRUE(writefile(home + "/.groxer/progress", text, 0600));
 }
 
 // Points the files module at the resource file of a home (created empty when missing).
@@ -292,6 +313,15 @@ inline bool bandchanged(const std::vector<uint8_t>& a, const std::vector<uint8_t
 inline std::vector<uint8_t> waitband(gamerun& g, const std::vector<uint8_t>& ref, int y, bool changed,
                                      int ms = 8000) {
   return waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return bandchanged(rgb, ref, y) == changed; }, ms);
+}
+
+// Escape or q in play asks first: a tap, the question on the line below the playfield (which
+// then differs from that of from), and a second tap; the first picture after it, as leave.
+inline std::vector<uint8_t> leaveplay(gamerun& g, unsigned keysym, const std::vector<uint8_t>& from) {
+  g.key(keysym);
+  const std::vector<uint8_t> asked = waitband(g, from, 444, true, 3000);
+  EXPECT_FALSE(asked.empty()) << "key " << std::hex << keysym << " asked nothing";
+  return leave(g, keysym, asked);
 }
 
 // A tap (none for key 0), then the picture once it stands still (the menu, a frozen game).

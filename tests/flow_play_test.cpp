@@ -200,12 +200,18 @@ TEST_F(FlowPlay, F8SkipsToTheNextLevelFrozenWithoutATally) {
   EXPECT_TRUE(readmovie(g.home, 1).empty());
 }
 
-TEST_F(FlowPlay, QuitWithF8InOneFrameAndNoNextMovieShowsTheDemoOfLevelZero) {
+TEST_F(FlowPlay, QuitWithF8InOneFrameAsksAndWithNoNextMovieTheAnswerShowsTheDemoOfLevelZero) {
   gamerun g;
   g.home = makehome({walklevel()});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> level1 = startlevel(g);
+  // q asks first, and the F8 of its frame is dropped: the level stays with the question below
   together(ksq, ksf8);
+  const std::vector<uint8_t> asked = waitband(g, level1, 444, true, 3000);
+  ASSERT_FALSE(asked.empty()) << "no question";
+  g.frames(10);
+  EXPECT_EQ(fielddiff(g.grab(), level1), "") << "F8 went on to the next level";
+  g.key(ksq);
   const std::vector<uint8_t> a =
       waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return lowerdiff(rgb, level1) != ""; });
   ASSERT_FALSE(a.empty()) << "still level 1";

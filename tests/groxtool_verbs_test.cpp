@@ -94,7 +94,7 @@ TEST(GroxtoolVerbs, ExportThenImportGivesTheSameRecord) {
     ASSERT_TRUE(writefile(text, ex.out));
     const int target = n % count + 1;   // each level lands on its neighbour's number
     ASSERT_NE(record(lib, 2 * target - 1), "");
-    const result im = run("import " + std::to_string(target) + " '" + text + "' --levels '" + lib + "'");
+    const result im = run("import " + std::to_string(target) + " '" + text + "' --force --levels '" + lib + "'");
     ASSERT_EQ(im.status, 0) << im.err;
     EXPECT_EQ(record(lib, 2 * target - 2), record(library, 2 * n - 2)) << "level " << n;
     EXPECT_EQ(record(lib, 2 * target - 1), "") << "the stale movie of level " << target << " stays";
@@ -174,7 +174,7 @@ TEST(GroxtoolVerbs, ImportRefusesWhatTheEditorRefuses) {
            {{2 * 24 + 5, '*'}, {2 * 24 + 7, '*'}, {2 * 24 + 9, '*'}, {3 * 24 + 5, '&'}, {3 * 24 + 7, '&'},
             {3 * 24 + 9, '&'}, {2 * 24 + 2, '.'}, {4 * 24 + 23, '^'}}}) {
     ASSERT_TRUE(writefile(file, withcells(validlevel, cells)));
-    const result r = run("import 3 '" + file + "' --levels '" + lib + "'");
+    const result r = run("import 3 '" + file + "' --force --levels '" + lib + "'");
     EXPECT_EQ(r.status, 0) << r.err;
   }
 }
@@ -345,13 +345,13 @@ TEST(GroxtoolVerbs, ImportWaitsForTheLockThenGivesUp) {
   ASSERT_TRUE(writefile(file, ex.out));
   filelock l;
   ASSERT_EQ(lockopen(l, lib.c_str()), 0);
-  const result busy = run("import 5 '" + file + "' --levels '" + lib + "'");
+  const result busy = run("import 5 '" + file + "' --force --levels '" + lib + "'");
   EXPECT_EQ(busy.status, 3);
   EXPECT_NE(busy.err.find("another program holds the library's lock; nothing was written"),
             std::string::npos) << busy.err;
   EXPECT_EQ(readfile(lib), before);
   lockclose(l);
-  EXPECT_EQ(run("import 5 '" + file + "' --levels '" + lib + "'").status, 0);
+  EXPECT_EQ(run("import 5 '" + file + "' --force --levels '" + lib + "'").status, 0);
   EXPECT_NE(readfile(lib), before);
 }
 
@@ -406,7 +406,10 @@ TEST(GroxtoolVerbs, ReadingVerbsSayTheLibraryIsDamaged) {
 TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
   const std::string lib = copylibrary();
   const std::string own = maketempdir();
-  const std::string line = textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")).at(0);
+  // level 1's line, after the lines of the sets
+  std::string line;
+  for (const std::string& l : textlines(readfile(std::string(GROXER_BUILD_LIB) + "/levels.names")))
+    if (line.empty() && l.rfind("1\t", 0) == 0) line = l;
   const size_t tab = line.find('\t', line.find('\t') + 1);
   ASSERT_NE(tab, std::string::npos) << line;
   // level 1's line with its checksum, under a name of this library's own
@@ -433,14 +436,16 @@ TEST(GroxtoolVerbs, TakesTheLibraryByTheGamesRule) {
     const std::string dir = maketempdir();
     const result r = runshell("env " + c.env + " HOME='" + dir + "' '" + tool + "' list --levels '" + lib + "'", dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> rows = textlines(r.out);
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[1].substr(0, 10), "0001   yes");
+    // level 1's row, after the heading of its set
+    std::string row;
+    for (const std::string& l : textlines(r.out))
+      if (row.empty() && l.rfind("0001 ", 0) == 0) row = l;
+    EXPECT_EQ(row.substr(0, 10), "0001   yes") << r.out;
     // the holder ends the line unless a name follows it in its column
     std::string tail = "  " + holder;
     if (!c.name.empty()) tail += std::string(16 - holder.size(), ' ') + "  " + c.name;
-    ASSERT_GT(rows[1].size(), tail.size());
-    EXPECT_EQ(rows[1].substr(rows[1].size() - tail.size()), tail) << rows[1];
+    ASSERT_GT(row.size(), tail.size());
+    EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << row;
   }
 }
 
@@ -456,7 +461,7 @@ TEST(GroxtoolVerbs, ListAndShow) {
   const result ex = run("export 2 --levels '" + lib + "'", nameless);
   const std::string file = maketempdir() + "/two.txt";
   ASSERT_TRUE(writefile(file, ex.out));
-  ASSERT_EQ(run("import 2 '" + file + "' --levels '" + lib + "'", nameless).status, 0);
+  ASSERT_EQ(run("import 2 '" + file + "' --force --levels '" + lib + "'", nameless).status, 0);
   // neither the copy nor the library had a name file: the exported text named the level by its number
   EXPECT_NE(run("list --levels '" + lib + "'").out.find("0002   no" + std::string(48, ' ') + "level 0002\n"),
             std::string::npos);
@@ -529,7 +534,7 @@ TEST(GroxtoolVerbs, StatsAndListAgree) {
   const result ex = run("export 1 --levels '" + lib + "'");
   const std::string file = maketempdir() + "/one.txt";
   ASSERT_TRUE(writefile(file, ex.out));
-  ASSERT_EQ(run("import 3 '" + file + "' --levels '" + lib + "'").status, 0);  // 3 is now a copy of 1
+  ASSERT_EQ(run("import 3 '" + file + "' --force --levels '" + lib + "'").status, 0);  // 3 is now a copy of 1
   const result st = run("stats --levels '" + lib + "'");
   EXPECT_EQ(st.status, 1) << st.out;
   EXPECT_NE(st.out.find("worst pair 1 and 3 share 100% of their cells"), std::string::npos) << st.out;
@@ -586,7 +591,7 @@ TEST(GroxtoolVerbs, NamesAndHintsGoIntoTheNameFile) {
   third.replace(third.find("name: test"), 10, "name: Renamed");
   third = withcells(third, {{50, '$'}});
   ASSERT_TRUE(writefile(dir + "/c.txt", third));
-  const result im = run("import 1 '" + dir + "/c.txt' --levels '" + lib + "'");
+  const result im = run("import 1 '" + dir + "/c.txt' --force --levels '" + lib + "'");
   ASSERT_EQ(im.status, 0) << im.err;
   EXPECT_EQ(readfile(dir + "/levels.names"),
             "1\t" + sumof(1) + "\tRenamed\tclimb the ladder\n2\t" + sumof(2) + "\tOther one\tthe other one\n");
@@ -596,6 +601,33 @@ TEST(GroxtoolVerbs, NamesAndHintsGoIntoTheNameFile) {
   // export gives the text back with its hint and name
   const result ex = run("export 1 --levels '" + lib + "'");
   EXPECT_EQ(ex.out.substr(0, ex.out.find("\n", ex.out.find('\n') + 1) + 1), "; climb the ladder\nname: Renamed\n");
+}
+
+// compile --sets puts the sets into the name file before the levels; import keeps them; list
+// heads each set's levels with its title and introduction, and show names a level's set.
+TEST(GroxtoolVerbs, SetsGoIntoTheNameFileAndListAndShowName) {
+  const std::string dir = maketempdir();
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(writefile(dir + "/" + f, validlevel));
+  ASSERT_TRUE(writefile(dir + "/sets.list", "; the sets\n\n1-2 First steps: Where it starts: slowly.\n"));
+  const result c = run("compile '" + dir + "/out.gxl' --sets '" + dir + "/sets.list' '" + dir + "/a.txt' '" + dir +
+                       "/b.txt' '" + dir + "/c.txt'");
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string lib = dir + "/out.gxl";
+  const std::string setline = "set\t1\t2\tFirst steps\tWhere it starts: slowly.\n";
+  EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline);
+  ASSERT_EQ(run("import 1 '" + dir + "/a.txt' --levels '" + lib + "' --force").status, 0);
+  EXPECT_EQ(readfile(dir + "/levels.names").substr(0, setline.size()), setline) << "import dropped the set";
+  const result l = run("list --levels '" + lib + "'");
+  EXPECT_NE(l.out.find("\n-- First steps: Where it starts: slowly.\n0001 "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\n-- own levels\n0003 "), std::string::npos) << l.out;
+  EXPECT_NE(run("show 2 --levels '" + lib + "'").out.find("\nset: First steps\n"), std::string::npos);
+  EXPECT_NE(run("show 3 --levels '" + lib + "'").out.find("\nset: own levels\n"), std::string::npos);
+  // a sets line of another form is refused, and nothing is written
+  ASSERT_TRUE(writefile(dir + "/bad.list", "1 First steps\n"));
+  const result bad = run("compile '" + dir + "/new.gxl' --sets '" + dir + "/bad.list' '" + dir + "/a.txt'");
+  EXPECT_EQ(bad.status, 3) << bad.err;
+  EXPECT_NE(bad.err.find("line 1 is not"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fileexists(dir + "/new.gxl"));
 }
 
 // The verbs that write a file the user names, each with the target as OUT: a regular file is
@@ -708,6 +740,76 @@ TEST(GroxtoolVerbs, HomeDirectoryMustBeOurs) {
     ASSERT_EQ(chmod(r.path.c_str(), 0700), 0);
   }
   EXPECT_EQ(list().status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// import onto a taken number asks for --force; solve finds a game that verify accepts and
+// stores it; move carries level, game and name to a free number; delete drops all three.
+TEST(GroxtoolVerbs, ForceSolveMoveAndDelete) {
+  const std::string dir = maketempdir();
+  ASSERT_TRUE(writefile(dir + "/a.txt", validlevel));
+  const result c = run("compile '" + dir + "/out.gxl' '" + dir + "/a.txt' '" + dir + "/a.txt'");
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string lib = dir + "/out.gxl", names = dir + "/levels.names";
+  const std::string before = readfile(lib);
+  ASSERT_TRUE(writefile(dir + "/c.txt", withcells(validlevel, {{50, '$'}})));
+  const result taken = run("import 1 '" + dir + "/c.txt' --levels '" + lib + "'");
+  EXPECT_EQ(taken.status, 3);
+  EXPECT_NE(taken.err.find("--force overwrites it"), std::string::npos) << taken.err;
+  EXPECT_EQ(readfile(lib), before);
+
+  const result s = run("solve 1 --levels '" + lib + "'");
+  ASSERT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_NE(s.out.find("stored as the game of level 0001"), std::string::npos) << s.out;
+  const result v = run("verify --levels '" + lib + "'");
+  EXPECT_EQ(v.status, 0) << v.out;
+  EXPECT_NE(v.out.find("1 of 1 movies win their level"), std::string::npos) << v.out;
+
+  const std::string rec = record(lib, 0), game = record(lib, 1);
+  ASSERT_FALSE(game.empty());
+  const result m = run("move 1 5 --levels '" + lib + "'");
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.out, "level 0001 moved to 0005 with its game and its name; 0001 is free now\n");
+  EXPECT_EQ(record(lib, 8), rec);
+  EXPECT_EQ(record(lib, 9), game);
+  EXPECT_EQ(record(lib, 0), "");
+  EXPECT_EQ(record(lib, 1), "");
+  EXPECT_STREQ(nameline(names, 5).name.data(), "test");
+  EXPECT_EQ(nameline(names, 5).sum, levelsum(reinterpret_cast<const uint8_t*>(rec.data())));
+  EXPECT_STREQ(nameline(names, 1).name.data(), "");
+  // a taken number is no place to move to
+  EXPECT_EQ(run("move 5 2 --levels '" + lib + "'").status, 3);
+  EXPECT_EQ(record(lib, 8), rec);
+
+  const result d = run("delete 5 --levels '" + lib + "'");
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(d.out, "level 0005 deleted with its game and its name; 0005 is free now\n");
+  EXPECT_EQ(record(lib, 8), "");
+  EXPECT_EQ(record(lib, 9), "");
+  EXPECT_STREQ(nameline(names, 5).name.data(), "");
+  EXPECT_EQ(record(lib, 2).size(), size_t(levelrecsize)) << "level 2 went too";
+  EXPECT_EQ(run("delete 5 --levels '" + lib + "'").status, 3);
+}
+
+// An import of a level whose way out cannot be reached goes in with a warning; one whose name
+// line is empty keeps the name the level had.
+TEST(GroxtoolVerbs, ImportWarnsAndKeepsTheName) {
+  const std::string dir = maketempdir();
+  ASSERT_TRUE(writefile(dir + "/a.txt", validlevel));
+  ASSERT_EQ(run("compile '" + dir + "/out.gxl' '" + dir + "/a.txt'").status, 0);
+  const std::string lib = dir + "/out.gxl";
+  std::string noexit = withcells(validlevel, {{20, '.'}, {44, '.'}});
+  noexit.replace(noexit.find("name: test"), 10, "name:");
+  ASSERT_TRUE(writefile(dir + "/b.txt", noexit));
+  const result r = run("import 1 '" + dir + "/b.txt' --force --levels '" + lib + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: no way out can be reached"), std::string::npos) << r.err;
+  EXPECT_STREQ(nameline(dir + "/levels.names", 1).name.data(), "test");
+  EXPECT_STREQ(nameline(dir + "/levels.names", 1).hint.data(), "a small level");
+  EXPECT_EQ(run("import 1 '" + dir + "/a.txt' --force --levels '" + lib + "'").err, "");
 }
 
 }  // namespace

@@ -137,13 +137,14 @@ class disk : public ::testing::TestWithParam<writer> {
 void writelevel(gamerun& g) {
   tap(g, ksf3);
   g.frames(6);
-  tap(g, kright);   // level 1
+  for (const unsigned k : {0x67u, 0x31u, ksreturn}) tap(g, k);   // g 1 Return: level 1
   tap(g, kl);       // load it
-  tap(g, kright);   // number 2, not stored yet
+  tap(g, 0x66);     // f: the first number not stored yet
   tap(g, kw);
 }
 
-// Passing level 1 stores the game as its best (the resource file), then the tally waits.
+// Passing level 1 stores the game as its best (the resource file) and the win in the
+// progress file, then the tally waits.
 void passlevel(gamerun& g) {
   tap(g, ksf4);
   g.keydown(kpright);
@@ -184,7 +185,7 @@ void capture(gamerun& g) { tap(g, ksprint); }
 
 const writer writers[] = {
     {"resource file", {".groxer/levels.gxl"}, {nolimit, 0, 1, 8, 100, 380}, writelevel},
-    {"best score", {".groxer/levels.gxl"}, {nolimit, 0, 1, 30, 200}, passlevel},
+    {"best score", {".groxer/levels.gxl", ".groxer/progress"}, {nolimit, 0, 1, 30, 200}, passlevel},
     {"picture", {".groxer/redbrick.lbm"}, {nolimit, 0, 1, 817, 2000}, savepicture},
     {"rc file", {".groxer/groxrc"}, {nolimit, 0, 1, 100, 150}, remap},
     {"player name", {".groxer/player.nam"}, {nolimit, 0, 1, 15}, newname},

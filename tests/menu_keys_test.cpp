@@ -32,21 +32,17 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   tap(g, ksf8);
   g.frames(10);
   EXPECT_EQ(diffbox(g.grab(), menu), "");
-  // the menu's lines start at x = 100, every 16 pixels from y = 150; line 2 is empty
-  EXPECT_GE(inkspan(menu, 150).first, 100);
-  EXPECT_LT(inkspan(menu, 150).first, 108);
-  EXPECT_EQ(inkspan(menu, 166).first, -1);
-  for (int y = 182; y <= 374; y += 16) {
+  // the menu's lines start at x = 100, every 16 pixels from y = 150, with a gap of a quarter
+  // line after the player line and after ALT-X; then the keys of play: the arrows with z and
+  // x, p and Pause, Escape and q, k and h
+  std::vector<int> lines = {126, 150};   // above the player line, the player's progress
+  for (int y = 170; y <= 362; y += 16) lines.push_back(y);
+  for (int y = 382; y <= 430; y += 16) lines.push_back(y);
+  for (int y : lines) {
     EXPECT_GE(inkspan(menu, y).first, 100) << y;
     EXPECT_LT(inkspan(menu, y).first, 108) << y;
   }
-  EXPECT_EQ(inkspan(menu, 390).first, -1);
-  // the keys of play: the arrows with z and x, and h
-  for (int y : {406, 422}) {
-    EXPECT_GE(inkspan(menu, y).first, 100) << y;
-    EXPECT_LT(inkspan(menu, y).first, 108) << y;
-  }
-  EXPECT_EQ(inkspan(menu, 438).first, -1);
+  EXPECT_EQ(inkspan(menu, 442).first, -1) << "the last line reaches the line below";
   EXPECT_EQ(inkspan(menu, 444).first, -1) << "the line below is blank but for messages";
   EXPECT_EQ(g.quit(), 0);
 }
@@ -67,7 +63,8 @@ TEST_F(MenuKeys, SpaceAndF1InOneDemoFrameOpenTheMenuOnly) {
     const std::vector<uint8_t> shown = settled(g);
     menuonly = diffbox(shown, menu).empty();
     if (!menuonly) {
-      tap(g, ksq);  // back to the demo for another try
+      tap(g, ksq);  // back to the demo for another try, the second q answering the question
+      tap(g, ksq);
       g.frames(6);
     }
   }
@@ -83,7 +80,7 @@ TEST_F(MenuKeys, F8WalksThroughTheStoredGamesAndBackToLevelZero) {
   ASSERT_TRUE(g.start());
   // a game of level 1 gives the picture of level 1 to compare with
   const std::vector<uint8_t> level1 = tostill(g, ksf4);
-  const std::vector<uint8_t> demo1 = leave(g, ksq, level1);  // the demo of the level just left
+  const std::vector<uint8_t> demo1 = leaveplay(g, ksq, level1);  // the demo of the level just left
   EXPECT_EQ(lowerdiff(demo1, level1), "");
   // level 2 has no game: back to level 0, then on to level 1 again
   g.key(ksf8);
@@ -108,7 +105,7 @@ TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   putmovie(g.home, 1, movierecord(30000, "maker", {{120, aleft}, {120, aleft}, {12, aright}, {1, aup}}));
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> level1 = tostill(g, ksf4);
-  EXPECT_EQ(lowerdiff(leave(g, ksq, level1), level1), "");
+  EXPECT_EQ(lowerdiff(leaveplay(g, ksq, level1), level1), "");
   // level 2 has no stored game: after the win the demo is back at level 0
   EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
                  return lowerdiff(rgb, level1) != "";
@@ -116,26 +113,41 @@ TEST_F(MenuKeys, AReplayThatWinsGoesOnToTheNextLevelsReplay) {
   EXPECT_EQ(g.quit(), 0);
 }
 
-TEST_F(MenuKeys, F1PlaysTheFirstUnsolvedLevelFromDemoAndMenu) {
+TEST_F(MenuKeys, F1ContinuesAtTheFirstLevelNotWonFromDemoAndMenu) {
   gamerun g;
-  // level 1 solved, level 2 (a chase) unsolved
+  // level 1 solved (a stored game) and won by this player, level 2 (a chase) neither
   g.home = makehome({walklevel(), chaselevel()});
   putmovie(g.home, 1, slowwalkmovie());
+  writeprogress(g.home, {{"tester", 1, walklevel()}});
   ASSERT_TRUE(g.start());
   const std::vector<uint8_t> fromdemo = tostill(g, ksf1);  // frozen until a movement key
   tap(g, ksspace);
   g.frames(6);
   EXPECT_EQ(diffbox(g.grab(), fromdemo), "") << "space in play does nothing";
-  // Escape leaves the game for the demo; space opens the menu; space there starts a game
-  leave(g, ksescape, fromdemo);
+  // Escape (asking first) leaves the game for the demo; space opens the menu; space there
+  // starts a game
+  leaveplay(g, ksescape, fromdemo);
   tostill(g, ksspace);
   EXPECT_EQ(fielddiff(tostill(g, ksspace), fromdemo), "");
-  leave(g, ksq, fromdemo);
+  leaveplay(g, ksq, fromdemo);
   tostill(g, ksspace);
   EXPECT_EQ(fielddiff(tostill(g, ksf1), fromdemo), "");
-  // and that was level 2, not the solved level 1 that F4 starts
-  leave(g, ksq, fromdemo);
+  // and that was level 2, not the won level 1 that F4 starts
+  leaveplay(g, ksq, fromdemo);
   EXPECT_NE(fielddiff(tostill(g, ksf4), fromdemo), "");
+  EXPECT_EQ(g.quit(), 0);
+}
+
+// A stored game of another player wins nothing for this one: F1 starts level 1, as F4 does.
+TEST_F(MenuKeys, F1StartsALevelSolvedByAnotherPlayer) {
+  gamerun g;
+  g.home = makehome({walklevel(), chaselevel()});
+  putmovie(g.home, 1, slowwalkmovie());
+  writeprogress(g.home, {{"someone", 1, walklevel()}});
+  ASSERT_TRUE(g.start());
+  const std::vector<uint8_t> continued = tostill(g, ksf1);
+  leaveplay(g, ksq, continued);
+  EXPECT_EQ(fielddiff(tostill(g, ksf4), continued), "");
   EXPECT_EQ(g.quit(), 0);
 }
 

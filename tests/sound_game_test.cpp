@@ -114,7 +114,11 @@ TEST(soundgame, eventssendtheirrequests) {
   g.frames(20);
   EXPECT_EQ(r.fresh(), bytestring({64, 65, 3}));
 
-  // Escape ends play (sounds stop) and goes back to the demo
+  // Escape asks (nothing sounds or stops), Escape again ends play (sounds stop) and goes
+  // back to the demo
+  g.key(ksescape);
+  g.frames(10);
+  EXPECT_EQ(r.fresh(), "");
   g.key(ksescape);
   g.frames(10);
   EXPECT_EQ(r.fresh().substr(0, 2), bytestring({64, 65}));

@@ -42,8 +42,11 @@ TEST_F(StatusPrompt, NamePromptEditsTheNameAndWritesSixteenPrivateBytes) {
                                                 {ksreturn}}),
        padded("bo")},
       {"Escape keeps the old name", {kz, kz, ksescape}, padded("tester")},
-      {"appended to the old name, digits and space", join({letters("1 2"), {ksreturn}}),
-       padded("tester1 2")},
+      {"the first key replaces the old name, digits and space", join({letters("1 2"), {ksreturn}}),
+       padded("1 2")},
+      {"BackSpace first edits the old name", join({{ksbackspace}, letters("x"), {ksreturn}}),
+       padded("testex")},
+      {"Return at once keeps the old name", {ksreturn}, padded("tester")},
       {"Shift with a letter gives the small letter", join({erase, {0, kw}, {ksreturn}}),
        padded("w")},
   };
@@ -111,11 +114,11 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   tapchange(g, ksf10);
   std::vector<uint8_t> shown;
   for (unsigned k : {kw, ks, 0x61u, kd, ksescape}) shown = tapchange(g, k);
-  // "Press key for digging left:" then the kept key's keysym and name, "ff95 KP_Home": 39
-  // characters at y = 112
+  // the question made way for "key for digging left: " and the kept key's keysym and name,
+  // "ff95 KP_Home": 34 characters at y = 112
   const auto kept = inkspan(shown, 64 + 12 * 4, winw - 1);
-  EXPECT_GE(kept.second, 8 * 38);
-  EXPECT_LT(kept.second, 8 * 39);
+  EXPECT_GE(kept.second, 8 * 33);
+  EXPECT_LT(kept.second, 8 * 34);
   tapchange(g, ke);  // the last key: the rc file is written and the menu comes back
   tostill(g, 0);
   const std::vector<std::string> after = textlines(readfile(rc));
@@ -139,6 +142,49 @@ TEST_F(StatusPrompt, RemappingStoresTheKeysEscapeKeepsOneAndTheRcFileKeepsTenLin
   tap(g, ksspace);
   EXPECT_EQ(g.quit(), 0);
   EXPECT_GE(readmovie(g.home, 1).size(), 25u) << "level not passed with the new keys";
+}
+
+// The old name stands on the prompt line; the first key typed replaces it there too.
+TEST_F(StatusPrompt, TheFirstKeyTypedReplacesTheOldNameOnThePromptLine) {
+  gamerun g;
+  g.home = makehome({walklevel()});
+  ASSERT_TRUE(g.start());
+  tostill(g, ksspace);
+  // "Enter name:tester# " from x = 0: the old name, then the cursor, 18 characters to the #
+  const auto old = inkspan(tapchange(g, ksf5), 468, winw - 1);
+  EXPECT_GE(old.second, 8 * 17);
+  EXPECT_LT(old.second, 8 * 18);
+  // "Enter name:b# ": nothing of the old name is left behind
+  const auto typed = inkspan(tapchange(g, kb), 468, winw - 1);
+  EXPECT_GE(typed.second, 8 * 12);
+  EXPECT_LT(typed.second, 8 * 13);
+  EXPECT_EQ(g.quit(), 0);
+}
+
+// Each row of the remapping names the key in use before one is pressed, and that Escape keeps
+// it: "Press key for moving up - now ff97 KP_Up, Escape keeps it:", or with an rc file that
+// maps w, "... now 77 w, ...".
+TEST_F(StatusPrompt, RemappingShowsTheKeyInUseThatEscapeKeeps) {
+  const struct {
+    const char* rc;     // groxrc before the start; "" for none
+    int len;            // characters of the first row
+  } cases[] = {{"", 58}, {"upkey=77\n", 52}};
+  for (const auto& c : cases) {
+    gamerun g;
+    g.home = makehome({walklevel()});
+    if (c.rc[0]) {
+      ASSERT_TRUE(writefile(g.home + "/.groxer/groxrc", c.rc, 0600));
+    }
+    ASSERT_TRUE(g.start()) << c.rc;
+    tostill(g, ksspace);
+    const std::vector<uint8_t> asked = tapchange(g, ksf10);
+    const auto row = inkspan(asked, 64, winw - 1);
+    EXPECT_LT(row.first, 8) << c.rc;   // from x = 0
+    EXPECT_GE(row.second, 8 * (c.len - 1)) << c.rc;
+    EXPECT_LT(row.second, 8 * c.len) << c.rc;
+    EXPECT_EQ(inkspan(asked, 64 + 12, winw - 1).first, -1) << "the next row waits its turn";
+    g.kill();
+  }
 }
 
 // The screens that wait in a loop of their own (remapping, name prompt, tally) reach the

@@ -1,4 +1,4 @@
-// Levels as the player meets them, driven through the real program: F6 in the menu, a level's
+// Levels as the player meets them, driven through the real program: F6's chooser, a level's
 // name and hint while it waits (only while the name file's checksum matches), the paused line,
 // the tally's last line, and h for the stored game.
 #include <cstdio>
@@ -50,18 +50,20 @@ TEST_F(TalkLevels, ALevelsNameAndHintShowWhileItWaitsOnlyWhenItsChecksumMatches)
   const std::vector<uint8_t> player = g.grab();   // the demo's player line
   tostill(g, ksspace);
 
-  // F6 and a level without a hero: the top line says why, and the menu stays
-  const std::vector<uint8_t> menu = settled(g);
-  for (unsigned k : {ksf6, 0x33u, ksreturn}) tap(g, k);
+  // F6, 3 and Return, a level without a hero: the line below says why, and the chooser stays
+  tostill(g, ksf6);
+  tap(g, 0x33u);
+  const std::vector<uint8_t> three = settled(g);
+  tap(g, ksreturn);
   const std::vector<uint8_t> refused = settled(g);
-  EXPECT_NE(inkspan(refused, topy).first, -1) << "no reason on the top line";
-  EXPECT_EQ(diffbox(refused, menu, 0, 60, winw, 380), "") << "the menu did not stay";
+  EXPECT_NE(inkspan(refused, bottomy).first, -1) << "no reason below";
+  EXPECT_EQ(diffbox(refused, three, 0, 0, winw, 440), "") << "the chooser did not stay";
   // and a number that names no level
-  for (unsigned k : {ksf6, 0x39u, 0x39u, 0x39u, ksreturn}) tap(g, k);
-  EXPECT_NE(inkspan(settled(g), topy).first, -1);
+  for (unsigned k : {0x39u, 0x39u, 0x39u}) tap(g, k);
+  EXPECT_NE(inkspan(settled(g), bottomy).first, -1);
 
-  // F6 1: level 1 waits frozen with its name below and its hint on the prompt line
-  for (unsigned k : {ksf6, 0x31u, ksreturn}) tap(g, k);
+  // 1 and Return: level 1 waits frozen with its name below and its hint on the prompt line
+  for (unsigned k : {0x31u, ksreturn}) tap(g, k);
   const std::vector<uint8_t> named = settled(g);
   ASSERT_FALSE(named.empty());
   EXPECT_TRUE(bandchanged(named, player, bottomy)) << "no name below the playfield";
@@ -78,26 +80,29 @@ TEST_F(TalkLevels, ALevelsNameAndHintShowWhileItWaitsOnlyWhenItsChecksumMatches)
   EXPECT_EQ(fielddiff(nogame, named), "") << "nothing to replay";
   EXPECT_FALSE(waitband(g, named, bottomy, false, 4000).empty());
 
-  // Pause: PAUSED - PAUSE GOES ON, and the name comes back with the second Pause
+  // Pause: PAUSED - P GOES ON, and the name comes back with the second Pause
   g.key(kpause);
   const std::vector<uint8_t> paused = waitband(g, named, bottomy, true, 2000);
   ASSERT_FALSE(paused.empty()) << "no paused line";
-  EXPECT_GE(inkspan(paused, bottomy).first, 320 - 8 * 11);
-  EXPECT_LT(inkspan(paused, bottomy).first, 320 - 8 * 10);
+  EXPECT_GE(inkspan(paused, bottomy).first, 320 - 8 * 9);
+  EXPECT_LT(inkspan(paused, bottomy).first, 320 - 8 * 8);
   g.key(kpause);
   EXPECT_FALSE(waitband(g, named, bottomy, false, 2000).empty()) << "the paused line stayed";
 
-  // the first move: the player line, and the prompt line blank
+  // the first move: the line of play, "PLAYER:tester   ESCAPE LADDERS OPEN" (this level has no
+  // gold), 35 characters, and the prompt line blank
   g.keydown(kpright);
-  const std::vector<uint8_t> moving = waitband(g, player, bottomy, false, 2000);
+  const std::vector<uint8_t> moving = waitband(g, named, bottomy, true, 2000);
   ASSERT_FALSE(moving.empty()) << "the name stayed after the first move";
+  EXPECT_GE(inkspan(moving, bottomy).first, 320 - 8 * 17);
+  EXPECT_LT(inkspan(moving, bottomy).first, 320 - 8 * 16);
   EXPECT_EQ(inkspan(moving, prompty).first, -1) << "the hint stayed";
-  // a pause in play says so too, and gives back the player line
+  // a pause in play says so too, and gives back the line of play
   g.keyup(kpright);
   g.key(kpause);
-  EXPECT_FALSE(waitband(g, player, bottomy, true, 2000).empty());
+  EXPECT_FALSE(waitband(g, moving, bottomy, true, 2000).empty());
   g.key(kpause);
-  EXPECT_FALSE(waitband(g, player, bottomy, false, 2000).empty());
+  EXPECT_FALSE(waitband(g, moving, bottomy, false, 2000).empty());
   // win: the tally ends with PRESS SPACE
   g.keydown(kpright);
   g.frames(20);
@@ -115,7 +120,7 @@ TEST_F(TalkLevels, ALevelsNameAndHintShowWhileItWaitsOnlyWhenItsChecksumMatches)
       waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return !tallyshown(rgb); });
   ASSERT_FALSE(two.empty());
   const std::vector<uint8_t> still = settled(g);
-  EXPECT_FALSE(bandchanged(still, player, bottomy)) << "a stale name shown";
+  EXPECT_FALSE(bandchanged(still, moving, bottomy)) << "a stale name shown";
   EXPECT_EQ(inkspan(still, prompty).first, -1) << "a stale hint shown";
   EXPECT_EQ(g.quit(), 0);
 }
@@ -127,21 +132,20 @@ TEST_F(TalkLevels, HReplaysTheStoredGameAndReturnsToTheSameLevelFrozen) {
   putmovie(g.home, 1, movierecord(30000, "maker", {{255, aright}, {255, aright}, {1, aup}}));
   const std::string before = readfile(g.home + "/.groxer/levels.gxl");
   ASSERT_TRUE(g.start());
-  const std::vector<uint8_t> player = g.grab();
   g.key(ksf4);
-  const std::vector<uint8_t> frozen = settled(g);
+  const std::vector<uint8_t> frozen = settled(g);   // with the line of play below
   ASSERT_FALSE(frozen.empty());
   g.key(ksh);
   // STORED GAME - ESC RETURNS below, and the stored hero walks
-  const std::vector<uint8_t> watching = waitband(g, player, bottomy, true, 3000);
+  const std::vector<uint8_t> watching = waitband(g, frozen, bottomy, true, 3000);
   ASSERT_FALSE(watching.empty()) << "no stored-game line";
   EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) { return fielddiff(rgb, frozen) != ""; })
                    .empty())
       << "the stored game did not move";
-  // Escape: the same level afresh, frozen, with the player line
+  // Escape: the same level afresh, frozen, with the line of play
   g.key(ksescape);
   const std::vector<uint8_t> back = waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
-    return fielddiff(rgb, frozen).empty() && !bandchanged(rgb, player, bottomy);
+    return fielddiff(rgb, frozen).empty() && !bandchanged(rgb, frozen, bottomy);
   });
   ASSERT_FALSE(back.empty()) << "not back at the level's start";
   g.frames(10);
@@ -149,10 +153,10 @@ TEST_F(TalkLevels, HReplaysTheStoredGameAndReturnsToTheSameLevelFrozen) {
   // h again, and this time the replay runs to its end and comes back by itself: the wait is
   // counted in the game's frames, and the 511 ticks of the stored game take 16.4 s of them
   g.key(ksh);
-  ASSERT_FALSE(waitband(g, player, bottomy, true, 3000).empty());
+  ASSERT_FALSE(waitband(g, frozen, bottomy, true, 3000).empty());
   EXPECT_FALSE(waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
                  return !tallyshown(rgb) && fielddiff(rgb, frozen).empty() &&
-                        !bandchanged(rgb, player, bottomy);
+                        !bandchanged(rgb, frozen, bottomy);
                }, 25000).empty())
       << "the end of the replay did not return";
   g.frames(10);

@@ -52,27 +52,27 @@ TEST_F(TalkLines, ACaughtHeroHoldsStillWithCaughtBeforeTheRestart) {
   gamerun g;
   g.home = makehome({chaselevel()});
   ASSERT_TRUE(g.start());
-  const std::vector<uint8_t> player = g.grab();
   g.key(ksf4);
+  // the line of play: the player line with the gold left
   const std::vector<uint8_t> start = settled(g);
   ASSERT_FALSE(start.empty());
   g.keydown(kpleft);
   g.frames(3);
   g.keyup(kpleft);
-  const std::vector<uint8_t> caught = waitband(g, player, bottomy, true, 8000);
+  const std::vector<uint8_t> caught = waitband(g, start, bottomy, true, 8000);
   ASSERT_FALSE(caught.empty()) << "no caught line";
   EXPECT_NE(fielddiff(caught, start), "") << "the enemy stands where he caught the hero";
   // "CAUGHT!": 7 characters from x = 296
   EXPECT_GE(inkspan(caught, bottomy).first, 296);
   EXPECT_LT(inkspan(caught, bottomy).first, 304);
-  // while the line says so, nothing moves (a grab that comes after the beat has the player line)
+  // while the line says so, nothing moves (a grab that comes after the beat has the line of play)
   const std::vector<uint8_t> later = g.grab();
-  if (bandchanged(later, player, bottomy)) {
+  if (bandchanged(later, start, bottomy)) {
     EXPECT_EQ(fielddiff(later, caught), "") << "moved in the beat";
   }
-  // then the level starts again as it began, with the player line
+  // then the level starts again as it began, with the line of play
   const std::vector<uint8_t> again = waitgrab(g, [&](const std::vector<uint8_t>& rgb) {
-    return fielddiff(rgb, start).empty() && !bandchanged(rgb, player, bottomy);
+    return fielddiff(rgb, start).empty() && !bandchanged(rgb, start, bottomy);
   });
   EXPECT_FALSE(again.empty()) << "no restart after the beat";
   EXPECT_EQ(g.quit(), 0);

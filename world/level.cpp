@@ -84,39 +84,43 @@ int loadlevel(int n) {
   return 1;
 }
 
-// shadow mask of cell i: casters above (1), above-left (2) and left (4)
-static int shadowmask(int i) {
-  return smap[levelbuff[i - gridw] & 15] + 2 * smap[levelbuff[i - gridw - 1] & 15] +
-         4 * smap[levelbuff[i - 1] & 15];
+// shadow mask of cell i of g: casters above (1), above-left (2) and left (4)
+static int shadowmask(const grid& g, int i) {
+  return smap[g[i - gridw] & 15] + 2 * smap[g[i - gridw - 1] & 15] + 4 * smap[g[i - 1] & 15];
 }
 
-void paintlevel() {
+void paintgrid(const grid& g, int x0, int y0, int size) {
+  void (*const put)(int, int, int) = size == 24 ? puttile : putsmall;
+  const auto at = [&](int i, int f) { put(x0 + size * (i % gridw - 1), y0 + size * (i / gridw), f); };
   for (int row = 1; row <= 15; ++row)
     for (int col = 2; col <= 25; ++col) {
       const int i = gridw * row + col;
-      const uint8_t c = levelbuff[i];
+      const uint8_t c = g[i];
       if (c == cbrick || c == cstone || c == cfalse || c == chidden) continue;  // walls hide it
-      puttile(cellx(i), celly(i), 12 * randoms[i]);
-      if (const int m = shadowmask(i)) puttile(cellx(i), celly(i), 48 + m);
+      at(i, 12 * randoms[i]);
+      if (const int m = shadowmask(g, i)) at(i, 48 + m);
     }
   for (int row = 1; row <= 15; ++row)
     for (int col = 2; col <= 25; ++col) {
       const int i = gridw * row + col;
-      if (const uint8_t c = levelbuff[i]) puttile(cellx(i), celly(i), (c & 15) + 12 * randoms[i]);
+      if (const uint8_t c = g[i]) at(i, (c & 15) + 12 * randoms[i]);
     }
+  // the frame: its rows and columns are those of the border cells
   for (int col = 2; col <= 25; ++col) {
-    puttile(24 * col - 16, 36, 73);
-    puttile(24 * col - 16, 420, 79);
+    at(col, 73);
+    at(gridw * 16 + col, 79);
   }
   for (int row = 1; row <= 15; ++row) {
-    puttile(8, 24 * row + 36, 75);
-    puttile(608, 24 * row + 36, 77);
+    at(gridw * row + 1, 75);
+    at(gridw * row + 26, 77);
   }
-  puttile(8, 36, 72);
-  puttile(608, 36, 74);
-  puttile(608, 420, 80);
-  puttile(8, 420, 78);
+  at(1, 72);
+  at(26, 74);
+  at(gridw * 16 + 26, 80);
+  at(gridw * 16 + 1, 78);
 }
+
+void paintlevel() { paintgrid(levelbuff, 8, 36, 24); }
 
 void addmodifyq(int i, int f) { puttile(cellx(i), celly(i), f); }
 
@@ -131,6 +135,6 @@ void fix(uint8_t* cell) {
   if (c == cborder) return;
   const int v = randoms[i];
   addmodify(i, 12 * v);
-  if (const int m = shadowmask(i)) addmodifyq(i, 48 + m);
+  if (const int m = shadowmask(levelbuff, i)) addmodifyq(i, 48 + m);
   if (c != cempty) addmodifyq(i, c == ctreasure ? 76 : (c & 15) + 12 * v);
 }

@@ -70,6 +70,9 @@ void packlevel(const grid& g, uint8_t* rec);
 // Paints playfield and border frame into the frame; marks nothing. The player line below it is
 // core's (its paintfield paints both).
 void paintlevel();
+// The same for any grid, with its top-left border square at x0, y0 and squares of size 24
+// (puttile) or 12 (putsmall, a level's preview): paintlevel is paintgrid(levelbuff, 8, 36, 24).
+void paintgrid(const grid& g, int x0, int y0, int size);
 void fix(uint8_t* cell);            // repaints one cell of levelbuff and marks it
 void addmodify(int i, int f);       // draws figure f on cell i and marks it
 void addmodifyq(int i, int f);      // the same without marking

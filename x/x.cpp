@@ -222,6 +222,7 @@ void closex() {
   XFreeGC(dp, xorgc);
   shapesclose();
   zoomclose();
+  smallclose();
   XDestroyWindow(dp, wi);
   if (myimage) {
     myimage->data = nullptr;  // the buffer stays for a later openx
@@ -315,6 +316,7 @@ namespace {
 
 // one figure and its mask into the sheets at 640x480 scale
 void putfigure(int set, int fig, int sheetfig) {
+  smallstale = 1;
   const gfxset& g = gfxsets[set];
   const int sx = 24 * (fig % 12), sy = 24 * (fig / 12);
   const int dx = 24 * (sheetfig % 12), dy = 24 * (sheetfig / 12);

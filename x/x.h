@@ -103,6 +103,8 @@ void togglefullscreen();
 // Colour arguments index xcolors (the editor's palette); figures are 0..383.
 
 void puttile(int x, int y, int figure);  // index 0 transparent: the frame shows through
+// As puttile at half size, 12x12 (every other pixel of every other row): previews of levels.
+void putsmall(int x, int y, int figure);
 void store(int x, int y, int slot);      // 24x24 of the frame into save-under slot 0..19
 // and back; done when anything next reads or writes the square (or keepsettled), so that a
 // sprite that stands still can stay on the frame

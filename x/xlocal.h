@@ -74,4 +74,8 @@ void putback(int x, int y, int slot);
 // reference the shortcuts must match pixel for pixel.
 extern bool plaindraw;
 
+// The half-size sheets of putsmall: gfxfetch marks them stale, closex frees them.
+extern uint8_t smallstale;
+void smallclose();
+
 #endif

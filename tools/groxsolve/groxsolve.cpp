@@ -1,14 +1,9 @@
-// groxsolve: finds a game that wins a level, by a beam search over the game's own rules.
-// The hero's input is searched in moves from cell to cell (walk, climb, drop, dig, wait); each
-// candidate is played tick by tick on a copy of the world, so every enemy, hole and piece of
-// gold behaves exactly as in the game. The result is a movie text that groxtool compiles.
-#include <algorithm>
+// groxsolve: finds a game that wins a level text with the game's own solver (solvelevel) and
+// writes it as a movie text that groxtool compiles.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "core/grox.h"
 #include "edit/edit.h"
@@ -16,199 +11,42 @@
 
 namespace {
 
-bool inset(int set, uint8_t c) { return (bits[c & 15] & set) != 0; }
-bool aligned() { return centerx[entities[0].x] == 0 && centery[entities[0].y] == 0; }
-int herocell() { return ycomp2[entities[0].y] + xcomp[entities[0].x]; }
-
-// Cost of the hero's way from his cell to the nearest goal over the grid as it is now: walks,
-// climbs and drops cost 1 a cell, a dig and the drop into it 4. Gold (or, with none lying
-// about, the enemies carrying it) are the goals; with no gold left the ladders of the top row.
-int distance();
-// every cell the hero can reach from cell start over the grid as it is (walks, climbs, drops, digs)
-std::array<bool, gridsize> reach(int start) {
-  std::array<bool, gridsize> seen{};
-  std::vector<int> todo{start};
-  seen[start] = true;
-  while (!todo.empty()) {
-    const int i = todo.back();
-    todo.pop_back();
-    auto go = [&](int j) {
-      if (j >= 0 && j < gridsize && !seen[j]) {
-        seen[j] = true;
-        todo.push_back(j);
-      }
-    };
-    const uint8_t here = levelbuff[i], below = levelbuff[i + gridw];
-    const bool held = inset(setsupport, below) || here == cladder || here == crope;
-    if (inset(setpassable, below) || below == cfalse) go(i + gridw);
-    if (!held) continue;
-    if (inset(setpassable, levelbuff[i - 1])) go(i - 1);
-    if (inset(setpassable, levelbuff[i + 1])) go(i + 1);
-    // a brick over a ladder may be a hole dug from above, the way back out of a pit
-    if (here == cladder && (inset(setpassable, levelbuff[i - gridw]) || levelbuff[i - gridw] == cbrick))
-      go(i - gridw);
-    if (!inset(setsupport, below)) continue;
-    for (int s : {-1, 1}) {
-      const uint8_t p = levelbuff[i + s];
-      if ((p == cempty || p == chole || p == cgold) && levelbuff[i + s + gridw] == cbrick) go(i + s + gridw);
-    }
-  }
-  return seen;
-}
-
-// Warns of gold the hero can never reach and of a way out that cannot be reached; false then.
-bool checkreach(const char* name) {
-  const auto r = reach(herocell());
-  bool good = true;
+// Warns of gold the hero can never reach and of gold with no way out from it; false then.
+bool checkreach(const char* name, const grid& g) {
+  reachreport r;
+  reachlevel(g, r);
   if (std::getenv("GROXSOLVE_REACH"))  // shows the cells the hero can reach
     for (int row = 1; row <= 15; ++row) {
-      for (int c = 2; c <= 25; ++c) std::fputc(r[gridw * row + c] ? 'o' : cellchars[levelbuff[gridw * row + c] % 12], stderr);
+      for (int c = 2; c <= 25; ++c)
+        std::fputc(r.seen[gridw * row + c] ? 'o' : cellchars[g[gridw * row + c] % 12], stderr);
       std::fputc('\n', stderr);
     }
   for (int i = 0; i < gridsize; ++i)
-    if (levelbuff[i] == cgold && !r[i]) {
+    if (r.cut[i])
       std::fprintf(stderr, "groxsolve: %s: gold at row %d column %d cannot be reached\n", name, i / gridw,
                    i % gridw - 1);
-      good = false;
-    }
-  // with the escape ladders out, from any gold cell a ladder of the top row must be reachable
-  const grid keep = levelbuff;
   for (int i = 0; i < gridsize; ++i)
-    if (levelback[i] == cescape) levelbuff[i] = cladder;
-  for (int i = 0; i < gridsize; ++i) {
-    if (keep[i] != cgold || !r[i]) continue;
-    const auto out = reach(i);
-      bool exit = false;
-    for (int c = 2; c <= 25; ++c) exit |= out[gridw + c] && levelbuff[gridw + c] == cladder;
-    if (!exit) {
+    if (r.stuck[i])
       std::fprintf(stderr, "groxsolve: %s: from the gold at row %d column %d there is no way out\n", name,
                    i / gridw, i % gridw - 1);
-      good = false;
-    }
-  }
-  levelbuff = keep;
-  return good;
+  return r.cutcount == 0 && r.stuckcount == 0;
 }
 
-int distance() {
-  std::array<int, gridsize> d;
-  d.fill(1 << 20);
-  std::array<bool, gridsize> goal{};
-  bool any = false;
-  if (numgold > 0) {
-    for (int i = 0; i < gridsize; ++i)
-      if (levelbuff[i] == cgold) goal[i] = any = true;
-    if (!any)
-      for (int k = 1; k <= numenemies; ++k)
-        if (entities[k].flags & egold) goal[ycomp2[entities[k].y] + xcomp[entities[k].x]] = any = true;
-  } else {
-    for (int c = 2; c <= 25; ++c)
-      if (levelbuff[gridw + c] == cladder) goal[gridw + c] = any = true;
-  }
-  if (!any) return 1000;
-  // Dijkstra with small integer costs: buckets
-  std::vector<std::vector<int>> bucket(4096);
-  const int start = herocell();
-  d[start] = 0;
-  bucket[0].push_back(start);
-  for (int cost = 0; cost < int(bucket.size()); ++cost) {
-    for (size_t q = 0; q < bucket[cost].size(); ++q) {
-      const int i = bucket[cost][q];
-      if (d[i] != cost) continue;
-      auto go = [&](int j, int w) {
-        if (j < 0 || j >= gridsize || cost + w >= int(bucket.size())) return;
-        if (d[j] > cost + w) {
-          d[j] = cost + w;
-          bucket[cost + w].push_back(j);
-        }
-      };
-      const uint8_t here = levelbuff[i], below = levelbuff[i + gridw];
-      // an open hole refills, so it is judged as the brick it becomes as well as the hole it
-      // is: a way over a hole that an enemy is about to fill is not lost for good
-      const bool held = inset(setsupport, below) || below == chole || here == cladder || here == crope;
-      if (inset(setpassable, below) || below == cfalse) go(i + gridw, 1);
-      if (!held) continue;
-      if (inset(setpassable, levelbuff[i - 1])) go(i - 1, 1);
-      if (inset(setpassable, levelbuff[i + 1])) go(i + 1, 1);
-      if (here == cladder && inset(setpassable, levelbuff[i - gridw])) go(i - gridw, 1);
-      if (below != crope && !inset(setsupport, below)) continue;
-      for (int s : {-1, 1}) {
-        const uint8_t p = levelbuff[i + s];
-        if ((p == cempty || p == chole || p == cgold) && levelbuff[i + s + gridw] == cbrick) go(i + s + gridw, 4);
-      }
-    }
-  }
-  // the nearest goal; none at all when a piece of lying gold can no longer be reached
-  int best = 1000;
-  for (int i = 0; i < gridsize; ++i) {
-    if (levelbuff[i] == cgold && d[i] >= (1 << 20)) return -1;
-    if (goal[i]) best = std::min(best, d[i]);
-  }
-  return best >= (1 << 20) ? -1 : best;
-}
-
-struct node {
-  int parent;
-  std::vector<uint8_t> runs;   // count, action pairs of this move
-  int ticks;
+struct context {
+  const char* name;
 };
 
-std::vector<node> nodes;
-
-// Plays action a for one frame and notes it into runs; false when the hero was caught.
-bool step(std::vector<uint8_t>& runs, int a, int& ticks) {
-  if (runs.size() >= 2 && runs[runs.size() - 1] == a && runs[runs.size() - 2] < 255) ++runs[runs.size() - 2];
-  else {
-    runs.push_back(1);
-    runs.push_back(uint8_t(a));
-  }
-  playframe(a);
-  ++ticks;
-  return !lostflag;
+void showstep(const solvestep& s, void*) {
+  if (std::getenv("GROXSOLVE_TRACE"))  // the search's progress, for level makers
+    std::fprintf(stderr, "depth %d: %d states, best rank %ld, gold %d, hero row %d column %d\n", s.depth,
+                 s.states, s.rank, s.gold, s.herocell / gridw, s.herocell % gridw - 1);
 }
 
-// One move from the current state: false when it does nothing new or the hero is caught.
-bool move(int m, std::vector<uint8_t>& runs, int& ticks) {
-  const entity& h = entities[0];
-  const int x0 = h.x, y0 = h.y;
-  if (m == 7) {  // wait a little, for an enemy to come or go
-    for (int k = 0; k < 8; ++k)
-      if (!step(runs, anone, ticks) || wonflag) return !lostflag;
-  } else if (m == adigleft || m == adigright) {
-    if (!step(runs, m, ticks)) return false;
-    if (!(h.flags & hdigging)) return false;
-    while ((h.flags & hdigging) && !wonflag)
-      if (!step(runs, anone, ticks)) return false;
-  } else {
-    for (int k = 0; k < 40; ++k) {
-      const int px = h.x, py = h.y;
-      if (!step(runs, m, ticks)) return false;
-      if (wonflag) return true;
-      if (h.x == px && h.y == py && !(h.flags & hfalling)) break;  // blocked
-      if (aligned() && (h.x != x0 || h.y != y0)) break;
-    }
-    if (h.x == x0 && h.y == y0) return false;
-  }
-  // a move that leaves him falling goes on until he lands
-  for (int k = 0; k < 400 && (h.flags & hfalling) && !wonflag; ++k)
-    if (!step(runs, anone, ticks)) return false;
-  return !lostflag;
+void showfail(int start, int why, void* data) {
+  const char* name = static_cast<context*>(data)->name;
+  if (why == solvetoolong) std::fprintf(stderr, "groxsolve: %s: the win is too long for a movie\n", name);
+  else std::fprintf(stderr, "groxsolve: %s: no win found with start %d\n", name, start);
 }
-
-uint64_t key() {
-  uint64_t k = 1469598103934665603ull;
-  auto mix = [&](uint64_t v) { k = (k ^ v) * 1099511628211ull; };
-  for (int i = gridw; i < gridsize - gridw; ++i) mix(levelbuff[i]);
-  mix(uint64_t(entities[0].x) << 16 | uint64_t(entities[0].y));
-  for (int e = 1; e <= numenemies; ++e) mix(uint64_t(entities[e].x / 6) << 24 | uint64_t(entities[e].y / 6) << 8 | uint64_t(entities[e].flags & 0x38));
-  return k;
-}
-
-struct cand {
-  int node;
-  long rank;
-  worldstate s;
-};
 
 }  // namespace
 
@@ -232,6 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "groxsolve: %s: %s\n", argv[1], err.c_str());
     return 3;
   }
+  maketables();
   levelbuff = lt.g;
   if (const char* bad = checks()) {
     std::fprintf(stderr, "groxsolve: %s: %s\n", argv[1], bad);
@@ -243,100 +82,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "groxsolve: %s: no ladder in the top row, so no way out\n", argv[1]);
     return 1;
   }
-  const int tries0 = start >= 0 ? 3 : 6;
-  for (int tries = 0; tries < tries0; ++tries) {
-    const int r = start >= 0 ? (start + tries) % 24 : (tries * 7 + 5) % 24;
-    corereset();
-    worldreset();
-    maketables();
-    resourcename.fill(0);  // no file: initplay finds no stored movie and keeps randcount
-    levelbuff = lt.g;
-    clevel = 1;
-    recording = 0;
-    playing = 1;
-    randcount = uint8_t(r);
-    initplay(clevel, randcount2);
-    if (tries == 0 && !checkreach(argv[1])) return 4;
-    nodes.clear();
-    nodes.push_back({-1, {}, 0});
-    // a state is large, so the candidates stay where they were made and only their order is sorted
-    std::vector<cand> frontier(1), next;
-    std::vector<int> order;
-    frontier[0].node = 0;
-    saveworld(frontier[0].s);
-    std::unordered_set<uint64_t> seen;
-    int won = -1;
-    for (int depth = 0; depth < 1500 && !frontier.empty() && won < 0; ++depth) {
-      next.clear();
-      next.reserve(frontier.size() * 7);
-      for (const cand& c : frontier) {
-        for (int m = 1; m <= 7 && won < 0; ++m) {
-          if (m == 7 && depth == 0) continue;  // play starts with a move
-          restoreworld(c.s);
-          node nd{c.node, {}, nodes[c.node].ticks};
-          if (!move(m, nd.runs, nd.ticks)) continue;
-          if (nd.ticks > 30000) continue;
-          const uint64_t k = key();
-          if (!wonflag && !seen.insert(k).second) continue;
-          nodes.push_back(std::move(nd));
-          if (wonflag) {
-            won = int(nodes.size()) - 1;
-            break;
-          }
-          const int dist = distance();
-          if (dist < 0) continue;  // gold left behind for good: a dead end
-          cand& n = next.emplace_back();
-          n.node = int(nodes.size()) - 1;
-          n.rank = long(numgold) * 4000 + dist * 16 + nodes.back().ticks / 48;
-          saveworld(n.s);
-        }
-        if (won >= 0) break;
-      }
-      order.resize(next.size());
-      for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-      std::stable_sort(order.begin(), order.end(), [&next](int a, int b) { return next[a].rank < next[b].rank; });
-      if (std::getenv("GROXSOLVE_TRACE") && !next.empty()) {  // the search's progress, for level makers
-        restoreworld(next[order[0]].s);
-        std::fprintf(stderr, "depth %d: %zu states, best rank %ld, gold %d, hero row %d column %d\n", depth,
-                     next.size(), next[order[0]].rank, numgold, herocell() / gridw, herocell() % gridw - 1);
-      }
-      frontier.resize(std::min(int(order.size()), beam));
-      for (size_t i = 0; i < frontier.size(); ++i) frontier[i] = next[order[i]];
-    }
-    if (won < 0) {
-      std::fprintf(stderr, "groxsolve: %s: no win found with start %d\n", argv[1], r);
-      continue;
-    }
-    // the winning state: its score and bonuses, as the tally computes them
-    const int32_t total = score + levelbonus(time1, playflags);
-    std::vector<int> chain;
-    for (int n = won; n > 0; n = nodes[n].parent) chain.push_back(n);
-    movietext m;
-    m.score = total;
-    m.holder = holder.substr(0, 16);
-    m.start = r;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-      for (size_t k = 0; k + 1 < nodes[*it].runs.size(); k += 2) {
-        const uint8_t cnt = nodes[*it].runs[k], act = nodes[*it].runs[k + 1];
-        if (m.runs.size() >= 2 && m.runs.back() == act && m.runs[m.runs.size() - 2] + cnt <= 255)
-          m.runs[m.runs.size() - 2] += cnt;
-        else {
-          m.runs.push_back(cnt);
-          m.runs.push_back(act);
-        }
-      }
-    if (moviehead + m.runs.size() > size_t(moviemax)) {
-      std::fprintf(stderr, "groxsolve: %s: the win is too long for a movie\n", argv[1]);
-      continue;
-    }
-    const std::string out = formatmovietext(m);
-    FILE* f = std::fopen(argv[2], "w");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f)) {
-      std::fprintf(stderr, "groxsolve: cannot write %s\n", argv[2]);
-      return 3;
-    }
-    std::printf("%s: won in %d ticks, score %d, start %d\n", argv[1], nodes[won].ticks, total, r);
-    return 0;
+  if (!checkreach(argv[1], lt.g)) return 4;
+  context ctx{argv[1]};
+  solvewatch w;
+  w.each = showstep;
+  w.failed = showfail;
+  w.data = &ctx;
+  solvegame found;
+  if (!solvelevel(lt.g, start, beam, found, w)) return 1;
+  movietext m;
+  m.score = found.score;
+  m.holder = holder.substr(0, 16);
+  m.start = found.start;
+  m.runs.assign(found.runs.begin(), found.runs.begin() + found.runlen);
+  const std::string out = formatmovietext(m);
+  FILE* f = std::fopen(argv[2], "w");
+  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f)) {
+    std::fprintf(stderr, "groxsolve: cannot write %s\n", argv[2]);
+    return 3;
   }
-  return 1;
+  std::printf("%s: won in %d ticks, score %d, start %d\n", argv[1], found.ticks, found.score, found.start);
+  return 0;
 }

@@ -3,6 +3,10 @@
 #ifndef GROX_GROXTOOL_H
 #define GROX_GROXTOOL_H
 
+#include <vector>
+
+#include "core/grox.h"
+
 struct verb {
   const char* name;
   const char* usage;                 // arguments, for the help text
@@ -30,6 +34,21 @@ int reportdamage(const char* verbname);
 // naming the verb and the file, and exitfail.
 int cannotwrite(const char* verbname, const char* path);
 
+// The arguments the level verbs share: positional words, --levels FILE and --force.
+struct args {
+  std::vector<const char*> words;
+  const char* levels = nullptr;
+  bool force = false;
+};
+// Splits the arguments of verb name (usage use) and wants want words; false after a message.
+bool parseargs(const char* name, const char* use, int argc, char** argv, size_t want, args& a);
+// Level number lowest..256 from text, with a message naming the verb when it is not one; -1 then.
+int levelarg(const char* verbname, const char* text, int lowest = 1);
+bool haslevel(int n);                 // the resource file holds level n
+// Level n's name line while its record is unchanged: true and e filled.
+bool nameof(int n, levelname& e);
+uint32_t gridsum(const grid& g);      // the checksum of g's record
+
 int replayverb(int argc, char** argv);
 int listverb(int argc, char** argv);
 int showverb(int argc, char** argv);
@@ -40,6 +59,9 @@ int renderverb(int argc, char** argv);
 int compileverb(int argc, char** argv);
 int figureverb(int argc, char** argv);
 int statsverb(int argc, char** argv);
+int moveverb(int argc, char** argv);
+int deleteverb(int argc, char** argv);
+int solveverb(int argc, char** argv);
 int updateverb(int argc, char** argv);
 
 #endif

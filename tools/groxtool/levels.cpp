@@ -17,17 +17,15 @@ namespace {
 
 constexpr int maxlevel = maxresources / 2;   // levels 1..256 have both records
 
-// The arguments every level verb shares: positional words and --levels FILE.
-struct args {
-  std::vector<const char*> words;
-  const char* levels = nullptr;
-};
+}  // namespace
 
 bool parseargs(const char* name, const char* use, int argc, char** argv, size_t want, args& a) {
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--levels")) {
       if (i + 1 >= argc) break;
       a.levels = argv[++i];
+    } else if (!std::strcmp(argv[i], "--force")) {
+      a.force = true;
     } else if (argv[i][0] == '-' && argv[i][1]) {
       std::fprintf(stderr, "groxtool %s: unknown option \"%s\"\n", name, argv[i]);
       std::fprintf(stderr, "usage: groxtool %s %s\n", name, use);
@@ -43,8 +41,7 @@ bool parseargs(const char* name, const char* use, int argc, char** argv, size_t 
   return true;
 }
 
-// level number lowest..256 from text, with a message naming the verb when it is not one
-int levelarg(const char* verbname, const char* text, int lowest = 1) {
+int levelarg(const char* verbname, const char* text, int lowest) {
   const int n = parselevel(text);
   if (n < lowest || n > maxlevel) {
     std::fprintf(stderr, "groxtool %s: \"%s\" is not a level number %d to %d\n", verbname, text, lowest, maxlevel);
@@ -58,6 +55,8 @@ bool haslevel(int n) {
   return getresource(2 * n - 2, rec.data(), levelrecsize + 1) >= levelrecsize;
 }
 
+namespace {
+
 // the best score and holder of level n; false when it has no movie
 bool bestof(int n, int32_t& best, std::string& holder) {
   std::array<uint8_t, moviehead> head{};
@@ -70,11 +69,50 @@ bool bestof(int n, int32_t& best, std::string& holder) {
   return true;
 }
 
-// level n's record and the name the name file gives it while the record is unchanged
+}  // namespace
+
 bool nameof(int n, levelname& e) {
   std::array<uint8_t, levelrecsize> rec{};
   if (getresource(2 * n - 2, rec.data(), levelrecsize) < levelrecsize) return false;
   return getlevelname(n, levelsum(rec.data()), e) != 0;
+}
+
+// The set that holds level n among the sets of the name file; nullptr when none does.
+const setrecord* setof(int n) {
+  static std::array<setrecord, maxsets> sets;
+  static int count = -1;
+  if (count < 0) count = getlevelsets(sets);
+  for (int i = 0; i < count; ++i)
+    if (n >= sets[size_t(i)].first && n <= sets[size_t(i)].last) return &sets[size_t(i)];
+  return nullptr;
+}
+
+// The sets file of compile: a line a set, "FIRST-LAST Title: introduction" (lines starting with
+// ";" and blank lines skipped), as the name file's set lines; "" or what is wrong.
+std::string readsets(const char* path, std::string& lines) {
+  std::string why;
+  const std::string text = readwholefile(path, why);
+  if (!why.empty()) return std::string("cannot read ") + path + ": " + why;
+  size_t at = 0;
+  for (int number = 1; at < text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    int first = -1, last = -1, used = 0;
+    const size_t colon = line.find(": ");
+    if (std::sscanf(line.c_str(), "%d-%d %n", &first, &last, &used) != 2 || used == 0 || first < 0 ||
+        last < first || last > maxlevel || colon == std::string::npos || size_t(used) >= colon)
+      return std::string(path) + ": line " + std::to_string(number) + " is not \"FIRST-LAST Title: introduction\"";
+    setrecord set;
+    setlevelset(set, first, last, line.substr(size_t(used), colon - size_t(used)).c_str(), line.substr(colon + 2).c_str());
+    std::array<char, 256> out{};
+    if (formatlevelset(set, out.data(), int(out.size())) < 0) return std::string(path) + ": line " + std::to_string(number) + " is too long";
+    lines += out.data();
+  }
+  return "";
 }
 
 uint32_t gridsum(const grid& g) {
@@ -82,6 +120,8 @@ uint32_t gridsum(const grid& g) {
   packlevel(g, rec.data());
   return levelsum(rec.data());
 }
+
+namespace {
 
 // writes level g as level n and drops its movie in one replace, as the level editor does;
 // 0 or a message
@@ -130,10 +170,17 @@ int listverb(int argc, char** argv) {
   findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
   int count = 0;
+  const setrecord* group = nullptr;
   for (int n = 1; n <= maxlevel; ++n) {
     if (!haslevel(n)) continue;
     if (!count) std::printf("level  solved  best score  difficulty  holder            name\n");
     ++count;
+    // each set's levels under its title and introduction
+    if (const setrecord* set = setof(n); set != group) {
+      group = set;
+      if (set) std::printf("-- %s: %s\n", printable(set->title.data()).c_str(), printable(set->intro.data()).c_str());
+      else std::printf("-- own levels\n");
+    }
     int32_t best = 0;
     std::string holder;
     levelname e;
@@ -172,6 +219,10 @@ int showverb(int argc, char** argv) {
   loadlevel(n);
   std::printf("level %04d, %s", n, n == 0 ? "built in" : solved ? "solved" : "unsolved");
   if (solved) std::printf(", best score %d by %s", best, holder.empty() ? "(nobody)" : printable(holder).c_str());
+  if (n > 0) {
+    const setrecord* set = setof(n);
+    std::printf("\nset: %s", set ? printable(set->title.data()).c_str() : "own levels");
+  }
   std::printf("\n+------------------------+\n");
   std::array<int, 16> count{};
   for (int r = 1; r <= 15; ++r) {
@@ -218,7 +269,7 @@ int exportverb(int argc, char** argv) {
 
 int importverb(int argc, char** argv) {
   args a;
-  if (!parseargs("import", "N FILE [--levels FILE]", argc, argv, 2, a)) return exitusage;
+  if (!parseargs("import", "N FILE [--levels FILE] [--force]", argc, argv, 2, a)) return exitusage;
   const int n = levelarg("import", a.words[0]);
   if (n < 0) return exitusage;
   std::string why;
@@ -241,15 +292,25 @@ int importverb(int argc, char** argv) {
     return exitfail;
   }
   if (!useresourcefile(a.levels)) return exitfail;
+  // a taken number is overwritten only when asked, as the editor asks for Alt-W
+  if (haslevel(n) && !a.force) {
+    std::fprintf(stderr, "groxtool import: %s holds a level %d; --force overwrites it\n", resourcename.data(), n);
+    return exitfail;
+  }
+  findlib();
+  levelname old;
+  const bool named = haslevel(n) && nameof(n, old);
+  if (const char* warn = reachwarning(lt.g)) std::fprintf(stderr, "groxtool import: %s: %s\n", a.words[1], warn);
   if (const char* bad = storelevel(lt.g, n)) {
     std::fprintf(stderr, "groxtool import: %s: %s\n", resourcename.data(), bad);
     return exitfail;
   }
   std::printf("level %04d written to %s\n", n, resourcename.data());
-  // the text's name and hint go into the name file beside the levels
-  findlib();
+  // the text's name and hint go into the name file beside the levels; a text without them
+  // keeps the ones the level had
   levelname e;
-  setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
+  setlevelname(e, n, gridsum(lt.g), lt.name.empty() && named ? old.name.data() : lt.name.c_str(),
+               lt.hint.empty() && named ? old.hint.data() : lt.hint.c_str());
   // the level is in; a name file that cannot be written only leaves the level without a name
   if (putlevelname(e)) {
     pathname names;
@@ -293,8 +354,17 @@ int verifyverb(int argc, char** argv) {
 // Builds a library from level texts, each with an optional movie text beside it (same name,
 // ".movie"); every movie must win its level with exactly its stated score.
 int compileverb(int argc, char** argv) {
+  // --sets FILE after OUT.gxl: the sets of the levels, written into the name file first
+  const char* setsfile = nullptr;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (i == 1 && !std::strcmp(argv[i], "--sets") && i + 1 < argc) setsfile = argv[++i];
+    else rest.push_back(argv[i]);
+  }
+  argc = int(rest.size());
+  argv = rest.data();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: groxtool compile OUT.gxl LEVEL.txt...\n");
+    std::fprintf(stderr, "usage: groxtool compile OUT.gxl [--sets FILE] LEVEL.txt...\n");
     return exitusage;
   }
   if (argc - 1 > maxlevel) {
@@ -343,7 +413,11 @@ int compileverb(int argc, char** argv) {
   resourcename.fill(0);
   std::strcpy(resourcename.data(), tmp.c_str());
   std::vector<int32_t> scores;
-  std::string names;  // the name file's lines, written beside the library
+  std::string names;  // the name file's lines, written beside the library: the sets first
+  if (setsfile) {
+    const std::string bad = readsets(setsfile, names);
+    if (!bad.empty()) return fail(bad);
+  }
   for (int k = 1; k < argc; ++k) {
     if (writesignal()) return fail("stopped by a signal; nothing written");
     const int n = k;

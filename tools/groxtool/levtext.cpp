@@ -163,13 +163,6 @@ std::vector<uint8_t> movierecord(const movietext& m) {
   return rec;
 }
 
-int32_t levelbonus(int t1, int flags) {
-  int32_t b = 100 * t1;
-  if (!(flags & 0x01)) b += 20000;
-  else if (!(flags & 0x02)) b += 10000;
-  return b;
-}
-
 int32_t playresult::total() const { return score + levelbonus(time1, flags); }
 
 void playframe(int a) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/edit.h"   // levelbonus
 #include "world/world.h"
 
 // one character per placeable cell code 0..11, in code order
@@ -50,8 +51,6 @@ struct playresult {
   int flags = 0;         // playflags
   int32_t total() const; // score with the bonuses the tally adds
 };
-// The end-of-level bonuses the tally adds for this clock and these play flags.
-int32_t levelbonus(int time1, int flags);
 // Plays level n of the current resource file with its stored movie, frame by frame as the
 // game's loop does (movement, holes, bonus clock); false when level or movie is missing.
 // eachtick, when given, is called with data after every tick on which play advanced.
