@@ -44,6 +44,7 @@ void puttile(int x, int y, int figure) {
 void store(int x, int y, int slot) {
   if (!dp || !goodslot(slot)) return;
   peek(x, y, 24, 24);
+  if (mirrored(x, y, slot)) return;  // the slot holds these very pixels
   copyzoomed(bgframe, storeage, copygc, x, y, 24, 24, 0, 24 * slot);
 }
 

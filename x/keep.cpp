@@ -25,6 +25,14 @@ struct drawing {
 };
 std::array<drawing, storeslots> drawn;
 
+// the slot's save-under and the frame's square at x, y hold the same pixels (the slot was just
+// put back there and nothing has reached the square since): a store there would copy nothing new
+struct mirror {
+  int x = 0, y = 0;
+  bool same = false;
+};
+std::array<mirror, storeslots> mirrors;
+
 bool meets(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
@@ -35,15 +43,23 @@ bool meetssquare(int x, int y, int w, int h, int sx, int sy) {
 
 bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
 
+// a write into the rectangle: the sprites drawn there and the save-unders mirrored there go
+void reached(int x, int y, int w, int h) {
+  for (auto& d : drawn)
+    if (d.whole && meetssquare(x, y, w, h, d.x, d.y)) d.whole = d.kept = false;
+  for (auto& m : mirrors)
+    if (m.same && meetssquare(x, y, w, h, m.x, m.y)) m.same = false;
+}
+
 // the restores asked, done now in their order; each one reaches the squares it covers
 void flushpending() {
   const int n = npending;
   npending = 0;
   for (int i = 0; i < n; i++) {
     const square& p = pending[i];
-    for (auto& d : drawn)
-      if (d.whole && meetssquare(p.x, p.y, 24, 24, d.x, d.y)) d.whole = d.kept = false;
+    reached(p.x, p.y, 24, 24);
     putback(p.x, p.y, p.slot);
+    mirrors[p.slot] = mirror{p.x, p.y, true};
   }
 }
 
@@ -58,6 +74,7 @@ bool pendingmeets(int x, int y, int w, int h) {
 void keepreset() {
   npending = 0;
   drawn.fill(drawing{});
+  mirrors.fill(mirror{});
 }
 
 void peek(int x, int y, int w, int h) {
@@ -66,8 +83,12 @@ void peek(int x, int y, int w, int h) {
 
 void touch(int x, int y, int w, int h) {
   peek(x, y, w, h);
-  for (auto& d : drawn)
-    if (d.whole && meetssquare(x, y, w, h, d.x, d.y)) d.whole = d.kept = false;
+  reached(x, y, w, h);
+}
+
+bool mirrored(int x, int y, int slot) {
+  const mirror& m = mirrors[slot];
+  return !plaindraw && m.same && m.x == x && m.y == y;
 }
 
 void shown(int x, int y, int w, int h) {

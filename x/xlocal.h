@@ -70,6 +70,8 @@ void peek(int x, int y, int w, int h);
 void touch(int x, int y, int w, int h);
 void shown(int x, int y, int w, int h);
 void putback(int x, int y, int slot);
+// store's shortcut: slot was last put back at x, y and nothing has reached the square since
+bool mirrored(int x, int y, int slot);
 // Tests set it to draw every figure in two passes and every sprite anew each frame, as the
 // reference the shortcuts must match pixel for pixel.
 extern bool plaindraw;
