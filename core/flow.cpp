@@ -80,6 +80,8 @@ void showattempt(bool withtext) {
   storesprites();
   drawsprites();
   copyup();
+  dropmarks();     // the whole frame went up: nothing noted is left to copy
+  rewindstart();   // the attempt as it stands before its first tick
 }
 
 // The end-of-level tally on a blank screen; stores a new best score with its movie.
@@ -107,13 +109,15 @@ void tally() {
   // the built-in level has no resource of its own, so nothing of it can be kept
   if (clevel >= 1 && clevel <= maxlevel && score > bestscore) {
     centertext("");
-    moviehdr h;   // the start value stays as the recording began
-    readmoviehdr(movie.data(), moviehead, h);
-    h.score = score;
-    for (size_t i = 0; i < h.name.size(); i++) h.name[i] = playername[i];
-    writemoviehdr(h, movie.data());
-    // decided under the library's lock against what is stored then; says what came of it
-    storebest(pty);
+    if (!unkept()) {   // played slow or rewound: counts as won, but is kept as no one's best
+      moviehdr h;   // the start value stays as the recording began
+      readmoviehdr(movie.data(), moviehead, h);
+      h.score = score;
+      for (size_t i = 0; i < h.name.size(); i++) h.name[i] = playername[i];
+      writemoviehdr(h, movie.data());
+      // decided under the library's lock against what is stored then; says what came of it
+      storebest(pty);
+    }
   }
   // what the tally waits for, below its longest text
   pty = pressy;
@@ -224,6 +228,10 @@ void mode1() {
     return;
   }
   if (mode != self) return;
+  if (canrewind()) {
+    startrewind();
+    return;
+  }
   if (namedlevel && !freezing) {
     // the first move: the usual lines come back
     namedlevel = 0;
@@ -231,6 +239,7 @@ void mode1() {
   }
   if (!namedlevel) goldbottom();
   if (addeddown(ksm)) togglesound();
+  playspeedkeys();
   if (addeddown(ksh)) watchstored();
   if (mode == self) stepbottom();
 }
@@ -241,7 +250,13 @@ void mode7() {
     initdemo();
     return;
   }
+  // the mistake undone: back into the attempt just lost
+  if (canrewind()) {
+    startrewind();
+    return;
+  }
   if (addeddown(ksm)) togglesound();
+  playspeedkeys();
   stepbottom();
   drawbottom();
   if (++beatframe < beatframes) return;
@@ -278,6 +293,7 @@ void mode6() {
     return;
   }
   if (addeddown(ksm)) togglesound();
+  playspeedkeys();
   stepbottom();
 }
 

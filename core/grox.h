@@ -30,9 +30,22 @@ void copyframe();                        // marks (or the whole frame) and text 
 // The game step of a frame while playing, with the status line: movement, dodiggings,
 // dectime, maketext when mtflag asks, fixtext. Headless harnesses run it tick by tick.
 void playtick();
+// What playtick does once movement has run, without drawing the status line: dodiggings,
+// dectime, maketext when mtflag asks. The rewind's replay runs it after each tick's action.
+void aftermovement();
 void itimerthread();
 void killithread();
 void waittick();                         // blocks until the next tick and consumes it
+// The tick rate the timer thread gives from its next tick on (GROXER_TESTSPEED multiplies it),
+// and the rate asked for last. The frame loop sets it every frame (speedframe).
+void setpace(int rate);
+int pacerate();
+// The frame loop, once a frame after the handler: the player's speed for play, its caught beat,
+// its rewind and the stored game; normal speed everywhere else, the attract demo above all.
+void speedframe();
+// The frame loop, once a frame once the frame is on the window, before the handler: counts the
+// ticks of the attempt being played and keeps its snapshots for the rewind.
+void rewindframe();
 void corereset();                        // core globals back to their start values
 // The command line: --zoom N (1..8) or auto, also --zoom=N; --fullscreen; the first other
 // word is the start level. Answers nullptr, or what is wrong (the options then are not used).
@@ -67,6 +80,7 @@ void mode9();                            // the one-line text prompt, until Retu
 void mode10();                           // the key remapping, six keys one by one
 void mode11();                           // play's Escape or q: resting, asking whether to leave
 void mode12();                           // the level chooser, until Escape or a level is played
+void moderewind();                       // play's Backspace held: the attempt runs backwards
 void watchstored();                      // h in play: to mode6, or "NO STORED GAME"
 void initdemo();
 void startgame();

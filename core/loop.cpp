@@ -28,15 +28,18 @@ std::array<char, 1024> temp;
 namespace {
 
 using tickclock = std::chrono::steady_clock;
-constexpr auto tickperiod = std::chrono::microseconds(31250);  // 32 ticks per second
+constexpr int normalrate = 32;   // ticks per second
 constexpr int maxtestspeed = 16;
+
+// the tick rate the frame loop asks of the timer thread, which reads it at every tick
+std::atomic<int> pace{normalrate};
 
 // GROXER_TESTSPEED=N (2 to 16) runs the clock N times as fast: tests that count the game's own
 // ticks then wait fewer seconds for them; the rules see the same ticks either way
-std::chrono::microseconds tickperiodfromenv() {
+int testspeedfromenv() {
   const char* s = getenv("GROXER_TESTSPEED");
   const int n = s ? atoi(s) : 1;
-  return n > 1 && n <= maxtestspeed ? tickperiod / n : tickperiod;
+  return n > 1 && n <= maxtestspeed ? n : 1;
 }
 
 // for the statistics line: ticks given, frames run, times of the first and the latest tick
@@ -98,6 +101,7 @@ void corereset() {
   mbuttons = mbuttons2 = 0;
   xpos = ypos = curx = cury = 0;
   temp.fill(0);
+  pace.store(normalrate);
   tickcount.store(0);
   framecount.store(0);
   firsttickns.store(0);
@@ -109,13 +113,20 @@ void corereset() {
   libraryreset();
   chooserreset();
   leavereset();
+  rewindreset();
 }
 
+void setpace(int rate) { pace.store(rate > 0 ? rate : normalrate, std::memory_order_relaxed); }
+
+int pacerate() { return pace.load(std::memory_order_relaxed); }
+
 void itimerthread() {
-  const auto period = tickperiodfromenv();
+  const int faster = testspeedfromenv();
   // absolute deadlines: the period does not drift with the time each wake-up takes
   auto deadline = tickclock::now();
   while (!killme.load()) {
+    // a change of pace takes effect from the next tick on
+    const auto period = std::chrono::nanoseconds(1000000000 / (pacerate() * faster));
     deadline += period;
     std::this_thread::sleep_until(deadline);
     // after a stall (suspend, overload) start afresh: lost ticks are not made up
@@ -155,17 +166,21 @@ void corestats() {
 
 bool altxdown() { return checkpressed(ksaltl) && checkdown(ksx); }
 
-void playtick() {
-  movement();
+void aftermovement() {
   dodiggings();
   dectime();
   if (mtflag) maketext();
+}
+
+void playtick() {
+  movement();
+  aftermovement();
   fixtext();
 }
 
 void copyframe() {
   if (needwhole) {
-    markpoint = 0;
+    dropmarks();
     needwhole = 0;
     copyup();
   } else {
@@ -248,8 +263,10 @@ int iterate() {
   drawsprites();
 
   copyframe();
+  rewindframe();
 
   if (mode) mode();
+  speedframe();
 
   // Print is what the key marked Print/SysRq gives without Alt; Sys_Req only with it
   if (checkdown(kssysreq) || checkdown(ksprint)) capturescreen();

@@ -140,6 +140,15 @@ void progresshead() {
   pty = y;
 }
 
+// The game speed with its keys and the rewind's, a line of its own above the progress.
+constexpr int speedy = progressy - 24;
+void speedhead() {
+  const int y = pty;
+  pty = speedy;
+  speedline();
+  pty = y;
+}
+
 // One line of the menu, drawn from x = 100 every 16 pixels from y = 150, and what its keys do.
 struct menuline {
   const char* text;                  // the line, or nullptr: draw writes it
@@ -153,6 +162,8 @@ struct menuline {
 constexpr menuline menulines[] = {
     {nullptr, nameline, {}, 0, 0, nullptr},
     {nullptr, progresshead, {}, 0, 0, nullptr},
+    // its keys step both ways: mode3 takes them
+    {nullptr, speedhead, {}, 0, 0, nullptr},
     {nullptr, gap, {}, 0, 0, nullptr},
     {"F1,SPC    CONTINUE AT FIRST LEVEL NOT WON", nullptr, {ksf1, ksspace}, 0, 1, playfirst},
     {"F2        GRAPHICS EDITOR", nullptr, {ksf2}, 0, 4, graphicseditor},
@@ -180,7 +191,8 @@ constexpr menuline menulines[] = {
 // From y = 150 to the foot of the last line's 12 pixels, which must stay above y = 444.
 constexpr int menufoot() {
   int y = 150;
-  for (const menuline& l : menulines) y += l.draw == gap ? menugap : l.draw == progresshead ? 0 : 16;
+  for (const menuline& l : menulines)
+    y += l.draw == gap ? menugap : l.draw == progresshead || l.draw == speedhead ? 0 : 16;
   return y - 4;
 }
 static_assert(menufoot() <= 444, "the menu ends above the line below the playfield");
@@ -202,7 +214,8 @@ const menuline* chosenline() {
 }  // namespace
 
 void mode0() {
-  if (checkdown(ksspace)) {
+  // a pad's Back opens the menu too: on a pad it is the way back from everywhere
+  if (checkdown(ksspace) || checkdown(padback)) {
     endplay();
     tomode3();
     mode = mode3;
@@ -231,6 +244,7 @@ void mode0() {
 void mode3() {
   // play has ended already when the menu came up, so ending it again changes nothing
   if (const menuline* l = chosenline()) l->act();
+  if (mode == mode3 && speedkeys()) tomode3();
   if (mode == mode3) {
     stepbottom();
     drawbottom();

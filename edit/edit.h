@@ -93,11 +93,13 @@ struct reachreport {
                                  // only when there is no gold)
   int cutcount = 0;              // gold the hero can never reach
   int stuckcount = 0;            // gold he reaches, but from which no way out leads
+  int diggedcount = 0;           // gold he reaches only by digging
   std::array<bool, gridsize> seen{};   // the cells the hero reaches from his start
   std::array<bool, gridsize> cut{}, stuck{};
 };
-// The cells reachable from start over grid g in its play form: walks, climbs, drops and digs.
-std::array<bool, gridsize> reachfrom(const grid& g, int start);
+// The cells reachable from start over grid g in its play form: walks, climbs, drops and (with
+// dig) digs.
+std::array<bool, gridsize> reachfrom(const grid& g, int start, bool dig = true);
 void reachlevel(const grid& stored, reachreport& r);
 // The warning the editor's write and groxtool import give for the level, or null when the
 // way out and every piece of gold can be reached. Points to a buffer of its own.

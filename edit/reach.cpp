@@ -29,7 +29,7 @@ bool topexit(const std::array<bool, gridsize>& seen, const grid& g) {
 
 }  // namespace
 
-std::array<bool, gridsize> reachfrom(const grid& g, int start) {
+std::array<bool, gridsize> reachfrom(const grid& g, int start, bool dig) {
   std::array<bool, gridsize> seen{};
   std::array<int, gridsize> todo;
   int left = 0;
@@ -52,7 +52,7 @@ std::array<bool, gridsize> reachfrom(const grid& g, int start) {
     if (inset(setpassable, g[i + 1])) go(i + 1);
     // a brick over a ladder may be a hole dug from above, the way back out of a pit
     if (here == cladder && (inset(setpassable, g[i - gridw]) || g[i - gridw] == cbrick)) go(i - gridw);
-    if (!inset(setsupport, below)) continue;
+    if (!dig || !inset(setsupport, below)) continue;
     for (int s : {-1, 1}) {
       const uint8_t p = g[i + s];
       if ((p == cempty || p == chole || p == cgold) && g[i + s + gridw] == cbrick) go(i + s + gridw);
@@ -76,10 +76,12 @@ void reachlevel(const grid& stored, reachreport& r) {
   grid out = p;
   for (int i = 0; i < gridsize; ++i)
     if (stored[i] == cescape) out[i] = cladder;
+  const auto walked = reachfrom(p, hero, false);
   bool anygold = false;
   for (int i = 0; i < gridsize; ++i) {
     if (p[i] != cgold) continue;
     anygold = true;
+    r.diggedcount += seen[i] && !walked[i];
     if (!seen[i]) {
       r.cut[i] = true;
       r.cutcount++;

@@ -52,6 +52,7 @@ std::array<char*, 4> gfxnames = {gfxname0.data(), gfxname1.data(), gfxname2.data
                                  gfxname3.data()};
 std::array<int, 6> movekeys{};
 pathname zoomname{};
+pathname gamespeed{};
 
 namespace {
 
@@ -63,7 +64,7 @@ struct configentry {
 };
 
 // the rc settings, in the order the rc file is written
-const std::array<configentry, 11> configtab = {{
+const std::array<configentry, 12> configtab = {{
     {"background", gfxname0.data(), setstring, "redbrick.lbm"},
     {"hero", gfxname1.data(), setstring, "regularguy.lbm"},
     {"enemy", gfxname2.data(), setstring, "badguy.lbm"},
@@ -75,6 +76,7 @@ const std::array<configentry, 11> configtab = {{
     {"digleftkey", &movekeys[4], setint, "ff95"},   // KP_Home
     {"digrightkey", &movekeys[5], setint, "ff9a"},  // KP_Prior
     {"zoom", zoomname.data(), setstring, ""},       // none: the largest that fits the screen
+    {"speed", gamespeed.data(), setstring, ""},     // none: normal; else the step's name
 }};
 
 void setdefaults() {
@@ -443,7 +445,24 @@ const char* getgfx(int set) {
   return nullptr;
 }
 
-const std::array<const char*, 3> backgroundsets = {"redbrick.lbm", "temple.lbm", "icecave.lbm"};
+const std::array<const char*, 4> backgroundsets = {"redbrick.lbm", "temple.lbm", "icecave.lbm",
+                                                   "contrast.lbm"};
+
+namespace {
+
+// The enemy set that goes with the background now in gfxname0; a set that cannot be loaded
+// leaves the enemy as it was.
+void followenemy() {
+  const bool contrast = strcmp(gfxname0.data(), backgroundsets.back()) == 0;
+  const char* want = contrast ? contrastenemy : configtab[2].def;   // the enemy row's default
+  if (!contrast && strcmp(gfxname2.data(), contrastenemy) != 0) return;
+  if (strcmp(gfxname2.data(), want) == 0) return;
+  const pathname keep = gfxname2;
+  setstring(want, gfxname2.data());
+  if (getgfx(2)) gfxname2 = keep;
+}
+
+}  // namespace
 
 int nextbackground() {
   const size_t n = backgroundsets.size();
@@ -455,7 +474,10 @@ int nextbackground() {
     const char* name = backgroundsets[(at + k) % n];
     if (strcmp(name, keep.data()) == 0) continue;
     setstring(name, gfxname0.data());
-    if (!getgfx(0)) return 1;
+    if (!getgfx(0)) {
+      followenemy();
+      return 1;
+    }
   }
   gfxname0 = keep;
   return 0;

@@ -30,7 +30,7 @@ TEST_F(ChooserKeys, TheKeysMoveAndEnterPlaysTheLevelShown) {
       {"a page down: ten levels on, over the heading of the next set", {kspagedown}, 11, false},
       {"digits jump", {0x34, 0x32}, 42, false},
       {"home: the built-in level", {kshome}, 0, true},
-      {"end, then up", {ksend, ksup}, 101, false},
+      {"end, then up", {ksend, ksup}, 151, true},
   };
   for (const choosecase& c : cases) {
     gamerun g;

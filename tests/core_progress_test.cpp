@@ -105,7 +105,7 @@ TEST(CoreProgress, TwoPlayersKeepTwoRecordsAndAChangedLevelCountsAsNotWon) {
   int won = 0, total = 0;
   for (const levelentry& e : library) won += e.won, total += e.hero;
   EXPECT_EQ(won, 1);
-  EXPECT_EQ(total, 103) << "levels 1 to 102 and the built-in one";
+  EXPECT_EQ(total, 153) << "levels 1 to 152 and the built-in one";
 }
 
 TEST(CoreProgress, EveryLevelWonStartsLevelOneAndSaysSo) {
@@ -113,7 +113,7 @@ TEST(CoreProgress, EveryLevelWonStartsLevelOneAndSaysSo) {
   shippedhome();
   nameplayer("tester");
   scanlibrary();
-  for (int n = 1; n <= 102; n++) notewin(n, library[static_cast<size_t>(n)].sum, 1, 1);
+  for (int n = 1; n <= 152; n++) notewin(n, library[static_cast<size_t>(n)].sum, 1, 1);
   notebottom("", 0);
   EXPECT_EQ(continued(), 1);
   stepbottom();
@@ -129,15 +129,15 @@ TEST(CoreProgress, TheFirstLevelOfASetShowsItsTitleWithTheName) {
     const char* line;
   };
   const row rows[] = {{1, "TUTORIAL - LEVEL 1: X"}, {2, "LEVEL 2: X"}, {11, "DIG PUZZLES - LEVEL 11: X"},
-                      {94, "MASTERS - LEVEL 94: X"}, {103, "LEVEL 103: X"}};
+                      {138, "MASTERS - LEVEL 138: X"}, {153, "LEVEL 153: X"}};
   for (const row& r : rows) {
     char line[128];
-    levelline(line, sizeof line, r.level, r.level <= 102 ? library[static_cast<size_t>(r.level)].sum : 0, "X");
+    levelline(line, sizeof line, r.level, r.level <= 152 ? library[static_cast<size_t>(r.level)].sum : 0, "X");
     std::string shown = line;
     for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(shown, r.line);
   }
-  EXPECT_STREQ(settitle(40), "Pyramids");
+  EXPECT_STREQ(settitle(55), "Pyramids");
   EXPECT_STREQ(settitle(0), builtinlevel);
   EXPECT_STREQ(settitle(200), ownlevels);
 }

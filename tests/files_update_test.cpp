@@ -82,12 +82,14 @@ class update : public ::testing::Test {
   std::string home = maketempdir(), newlib = maketempdir();
   std::string levels = home + "/.groxer/levels.gxl", libfile = newlib + "/levels.gxl";
   std::string name10, mine5, mygame5, my7, own, owngame, new5, new10, new10game, new103, new103game;
+  int past = 0;   // the first number after the shipped library
 
   // The home as a player of the shipped library leaves it, and a newer library derived from
-  // the shipped one: level 5 and 10 reworked, level 103 added, as a release would ship them.
+  // the shipped one: level 5 and 10 reworked, the level after the last added, as a release would ship them.
   void SetUp() override {
     start(home, shipped);   // the first start makes the home
     ASSERT_TRUE(fileexists(levels));
+    for (past = 1; res(levels, 2 * past - 2).size() == 180;) ++past;
     const std::string five = res(levels, 8);
     mine5 = changed(five, 0);           // the player reworks level 5 in the editor and wins it
     mygame5 = game(4321, "ME");
@@ -97,12 +99,12 @@ class update : public ::testing::Test {
     ASSERT_EQ(putresources(edit.data(), 2), 0);
     my7 = game(99999, "ME");            // a best game on an unchanged level
     put(levels, 13, my7);
-    own = changed(res(levels, 0), 1);   // a level of the player's own at 103, with a game and a name
+    own = changed(res(levels, 0), 1);   // a level of the player's own after the library's, with a game and a name
     owngame = game(777, "ME");
-    put(levels, 204, own);
-    put(levels, 205, owngame);
+    put(levels, 2 * past - 2, own);
+    put(levels, 2 * past - 1, owngame);
     levelname e;
-    setlevelname(e, 103, sumof(own), "My Own", "Mine");
+    setlevelname(e, past, sumof(own), "My Own", "Mine");
     ASSERT_EQ(putlevelname(e), 0);
 
     ASSERT_TRUE(writefile(libfile, readfile(shipped + "/levels.gxl")));
@@ -115,15 +117,15 @@ class update : public ::testing::Test {
     put(libfile, 8, new5);
     put(libfile, 18, new10);
     put(libfile, 19, new10game);
-    put(libfile, 204, new103);
-    put(libfile, 205, new103game);
+    put(libfile, 2 * past - 2, new103);
+    put(libfile, 2 * past - 1, new103game);
     // a rework keeps the level's name; its hint and checksum are new
     setresourcefile(levels);
     ASSERT_EQ(getlevelname(10, sumof(res(levels, 18)), e), 1);
     name10 = e.name.data();
     const size_t at10 = names.find("\n10\t") + 1;
     names.replace(at10, names.find('\n', at10) + 1 - at10, line(10, sumof(new10), name10.c_str(), "Reworked"));
-    names += line(103, sumof(new103), "Newcomer", "New");
+    names += line(past, sumof(new103), "Newcomer", "New");
     ASSERT_TRUE(writefile(newlib + "/levels.names", names));
   }
 };
@@ -141,8 +143,9 @@ TEST_F(update, keepsthePlayersLevelsAndTakesTheLibrarysNewOnes) {
     const std::string before = readfile(levels);
     EXPECT_EQ(start(home, newlib),
               "Levels brought up to date with the library: 1 new level added, 1 level replaced by its new "
-              "version, 1 level of yours kept in place of a new version, 1 level of yours moved (103 to "
-              "104); the old levels are in " + levels + ".old\n");
+              "version, 1 level of yours kept in place of a new version, 1 level of yours moved (" +
+                  std::to_string(past) + " to " + std::to_string(past + 1) + "); the old levels are in " + levels +
+                  ".old\n");
     EXPECT_EQ(readfile(levels + ".old"), before);
 
     EXPECT_EQ(res(levels, 8), mine5);        // changed by the player: never replaced
@@ -152,19 +155,19 @@ TEST_F(update, keepsthePlayersLevelsAndTakesTheLibrarysNewOnes) {
     EXPECT_EQ(res(levels, 19), new10game);
     EXPECT_EQ(nameat(levels, 10), name10);
     EXPECT_EQ(hintat(levels, 10), "Reworked");
-    EXPECT_EQ(res(levels, 204), new103);     // the library's new level
-    EXPECT_EQ(res(levels, 205), new103game);
-    EXPECT_EQ(nameat(levels, 103), "Newcomer");
-    EXPECT_EQ(res(levels, 206), own);        // the player's, moved past the library
-    EXPECT_EQ(res(levels, 207), owngame);
-    EXPECT_EQ(nameat(levels, 104), "My Own");
-    for (int n = 1; n <= 102; ++n)
+    EXPECT_EQ(res(levels, 2 * past - 2), new103);     // the library's new level
+    EXPECT_EQ(res(levels, 2 * past - 1), new103game);
+    EXPECT_EQ(nameat(levels, past), "Newcomer");
+    EXPECT_EQ(res(levels, 2 * past), own);            // the player's, moved past the library
+    EXPECT_EQ(res(levels, 2 * past + 1), owngame);
+    EXPECT_EQ(nameat(levels, past + 1), "My Own");
+    for (int n = 1; n < past; ++n)
       if (n != 5 && n != 7 && n != 10) {
         EXPECT_EQ(res(levels, 2 * n - 2), res(libfile, 2 * n - 2)) << n;
         EXPECT_EQ(res(levels, 2 * n - 1), res(libfile, 2 * n - 1)) << n;
         EXPECT_NE(nameat(levels, n), "") << n;
       }
-    EXPECT_EQ(res(levels, 208), "");
+    EXPECT_EQ(res(levels, 2 * past + 2), "");
     // done once: the next start finds the home up to date and says nothing
     EXPECT_EQ(start(home, newlib), "");
   }
@@ -178,8 +181,9 @@ TEST_F(update, groxtoolSaysWhatItDid) {
   const shellresult first = runshell(cmd, home);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out.rfind("Levels brought up to date with the library: 1 new level added,", 0), 0u) << first.out;
-  EXPECT_NE(first.out.find("(103 to 104)"), std::string::npos) << first.out;
-  EXPECT_EQ(res(levels, 206), own);
+  const std::string moved = "(" + std::to_string(past) + " to " + std::to_string(past + 1) + ")";
+  EXPECT_NE(first.out.find(moved), std::string::npos) << first.out;
+  EXPECT_EQ(res(levels, 2 * past), own);
   const shellresult again = runshell(cmd, home);
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, levels + " is up to date with the library " + libfile + "\n");
@@ -198,7 +202,7 @@ TEST_F(update, nothingChangesWhenNothingMayChange) {
   EXPECT_FALSE(fileexists(levels + ".old"));
 
   // every number past the library taken by levels of the player's own
-  for (int n = 104; n <= 256; ++n) put(levels, 2 * n - 2, changed(res(levels, 0), n % 100));
+  for (int n = past + 1; n <= 256; ++n) put(levels, 2 * n - 2, changed(res(levels, 0), n % 100));
   const std::string full = readfile(levels);
   setenv("GROXER_LIB", newlib.c_str(), 1);
   findlib();

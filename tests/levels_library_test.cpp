@@ -290,4 +290,79 @@ TEST(Figures, DifficultyCountsTheWinningGame) {
   EXPECT_FALSE(measurelevel(3, none));   // no such level
 }
 
+// A library that keeps every rule, and beside it one small change that breaks each rule alone.
+libraryreport keepsallrules() {
+  libraryreport r;
+  for (int n = 1; n <= 150; ++n) {
+    levelreport l;
+    l.level = n;
+    l.measured = true;
+    l.f.difficulty = n;
+    l.f.gold = 12;
+    l.name = "Level " + std::to_string(n);
+    l.hint = "Two enemies";
+    l.starts = 2;
+    l.digforgold = n % 3 != 0;
+    l.falsebrick = l.escape = true;
+    r.levels.push_back(l);
+  }
+  r.levelswith.fill(150);
+  r.manyenemies = 20;
+  r.correlation = 1;
+  r.hardesttenth = tenths;
+  return r;
+}
+
+TEST(Figures, EveryRuleOfTheLibraryHasAFixtureThatBreaksIt) {
+  using change = void (*)(libraryreport&);
+  struct rule {
+    change make;
+    const char* breaks;
+  } cases[] = {
+      {[](libraryreport& r) { r.levels.resize(149); }, "levels: 149, not at least 150"},
+      {[](libraryreport& r) { r.unmeasured = 1; }, "without a movie"},
+      {[](libraryreport& r) { r.alikepairs = 1; }, "sharing more than half"},
+      {[](libraryreport& r) { r.banded = 38; }, "horizontal bands: 38"},
+      {[](libraryreport& r) { r.levelswith[cfalse] = 9; }, "levels with false brick: 9"},
+      {[](libraryreport& r) { r.manyenemies = 19; }, "four or five enemies: 19"},
+      {[](libraryreport& r) { r.correlation = 0.79; }, "rank correlation"},
+      {[](libraryreport& r) { r.hardesttenth = 9; }, "on average: 9"},
+      {[](libraryreport& r) { r.levels[3].f.difficulty = 137; }, "harder than its easiest (136): 1"},
+      {[](libraryreport& r) { r.levels[7].name = "LEVEL 3"; }, "levels 3 and 8 share the name"},
+      {[](libraryreport& r) { r.levels[5].hint = "Four enemies wait"; }, "level 6 names 4 enemies, the level has 2"},
+      {[](libraryreport& r) {
+         for (int k = 0; k < 20; ++k) r.levels[size_t(3 * k)].digforgold = false;
+       }, "without a dig: 70 of 150"},
+      {[](libraryreport& r) {
+         for (int k = 1; k <= 90; ++k) r.levels[size_t(k)].falsebrick = false;
+       }, "false brick after the first: 59 of 149"},
+      {[](libraryreport& r) {
+         for (int k = 60; k < 150; ++k) r.levels[size_t(k)].escape = false;
+       }, "escape ladders after the first: 59 of 149"},
+      {[](libraryreport& r) {
+         for (int k = 0; k < 76; ++k) r.levels[size_t(k)].f.gold = 9;
+       }, "median gold: 9"},
+  };
+  EXPECT_EQ(librarybreaks(keepsallrules()), std::vector<std::string>{});
+  for (const rule& c : cases) {
+    libraryreport r = keepsallrules();
+    c.make(r);
+    const std::vector<std::string> b = librarybreaks(r);
+    ASSERT_EQ(b.size(), 1u) << c.breaks << (b.empty() ? "" : ": " + b[0] + (b.size() > 1 ? " / " + b[1] : ""));
+    EXPECT_NE(b[0].find(c.breaks), std::string::npos) << b[0];
+  }
+}
+
+TEST(Figures, HintNamesANumberOfEnemies) {
+  struct hint {
+    const char* text;
+    int enemies;
+  } cases[] = {
+      {"Four enemies know them.", 4}, {"one enemy waits", 1}, {"Beat 5 enemies", 5}, {"no enemies here", 0},
+      {"Three bricks hide an enemy", -1}, {"Enemies pick up gold", -1}, {"two ropes, three  enemies", 3},
+      {"the enemy's gold", -1},
+  };
+  for (const hint& c : cases) EXPECT_EQ(hintenemies(c.text), c.enemies) << c.text;
+}
+
 }  // namespace

@@ -35,7 +35,8 @@ TEST_F(MenuKeys, SpaceOpensTheMenuAndTheMenuHoldsStill) {
   // the menu's lines start at x = 100, every 16 pixels from y = 150, with a gap of a quarter
   // line after the player line and after ALT-X; then the keys of play: the arrows with z and
   // x, p and Pause, Escape and q, k and h
-  std::vector<int> lines = {126, 150};   // above the player line, the player's progress
+  // above the player line, the player's progress, and above that the game speed
+  std::vector<int> lines = {102, 126, 150};
   for (int y = 170; y <= 362; y += 16) lines.push_back(y);
   for (int y = 382; y <= 430; y += 16) lines.push_back(y);
   for (int y : lines) {

@@ -12,10 +12,13 @@
 #include "core/grox.h"
 #include "files/files.h"
 #include "support/support.h"
+#include "world_compare.h"
 #include "world/world.h"
 #include "x/x.h"
 
 namespace {
+
+using namespace worldcompare;
 
 struct replay : testing::Test {
   void SetUp() override {
@@ -266,42 +269,11 @@ TEST_F(replay, RestoreTakesBackEveryPartOfPlay) {
   }
 }
 
-// Values of the rows compared as values: the padding inside an entity or a hole is no part of it.
-bool same(const entity& a, const entity& b) {
-  return a.x == b.x && a.y == b.y && a.spr == b.spr && a.startcell == b.startcell && a.flags == b.flags &&
-         a.headdir == b.headdir && a.counter == b.counter && a.hole == b.hole && a.dir == b.dir &&
-         a.bit == b.bit && a.droptimer == b.droptimer && a.step == b.step;
-}
-bool same(const digging& a, const digging& b) {
-  return a.x == b.x && a.y == b.y && a.cell == b.cell && a.spr == b.spr && a.timer == b.timer;
-}
-template <class T>
-bool same(const T& a, const T& b) {
-  static_assert(std::has_unique_object_representations_v<T>, "compared byte by byte only without padding");
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-template <class T, size_t n>
-bool same(const std::array<T, n>& a, const std::array<T, n>& b) {
-  for (size_t i = 0; i < n; ++i)
-    if (!same(a[i], b[i])) return false;
-  return true;
-}
-
 // every row of the state of play set to a value play never gives it
 void scrambleworld() {
 #define SCRAMBLE(name, start, ...) std::memset(static_cast<void*>(&name), 0xA5, sizeof name);
   WORLDVARS(SCRAMBLE)
 #undef SCRAMBLE
-}
-
-// The rows that differ between the world and s, by name.
-std::string rowsapart(const worldstate& s) {
-  std::string apart;
-#define APART(name, start, ...) \
-  if (!same(name, s.name)) apart += " " #name;
-  WORLDVARS(APART)
-#undef APART
-  return apart;
 }
 
 // Every row goes into the saved state and comes back from it, whatever the world held between.

@@ -87,7 +87,7 @@ seen demo(bool plain, int frames) {
 // drawn beneath a sprite between its restore and its store, a box drawn over one after the
 // frame's copy (the next restore takes it off again), sprites meeting and parting, one
 // hidden and its entry taken again at the same place with the same figure, and a new one
-// appearing over a standing one, which then walks away.
+// appearing over a standing one, which then walks away; and a frame that stores without drawing.
 seen scripted(bool plain) {
   std::array<sprite*, 5> sp{};
   const auto start = [&sp] {
@@ -103,6 +103,11 @@ seen scripted(bool plain) {
   };
   const auto frame = [&sp](int f) {
     restoresprites();
+    if (f == 35) {  // a frame that takes the sprites off and stores, but draws none
+      storesprites();
+      copyup();
+      return;
+    }
     // sprite 1 walks into sprite 2, which stands, and out again; sprite 3 changes figure only
     if (f >= 10 && f < 40) sp[1]->x += f < 25 ? 3 : -3;
     if (f % 7 == 0) sp[3]->figure = 96 + 36 + (f / 7) % 4;

@@ -27,6 +27,7 @@ static void unmark(int x, int y) {
   int n = 0;
   for (int i = 0; i < markpoint; ++i)
     if (marks[i].x != x || marks[i].y != y) marks[n++] = marks[i];
+  std::fill(marks.begin() + n, marks.begin() + markpoint, markpair{});
   markpoint = n;
 }
 
@@ -36,16 +37,14 @@ void storesprites() {
     const sprite& s = spritelist[i];
     spots[i] = (s.flags & sprshown) ? spot{s.x, s.y, s.figure} : spot{0, 0, -1};
   }
-  // a sprite that stands as it was drawn keeps its save-under and needs no copy
+  // a sprite that stands as it was drawn keeps its save-under: no store, and no draw or copy
+  // when drawsprites finds it still standing
   std::array<uint8_t, 16> kept;
   keepsettled(spots, kept);
   for (int i = 0; i < 16; ++i) {
     sprite& s = spritelist[i];
     if (s.flags & sprshown) {
-      if (kept[i])
-        unmark(s.x, s.y);
-      else
-        store(s.x, s.y, i);
+      if (!kept[i]) store(s.x, s.y, i);
       s.flags |= sprsaved;
     }
   }
@@ -54,7 +53,10 @@ void storesprites() {
 void drawsprites() {
   for (int i = 15; i >= 0; --i) {
     const sprite& s = spritelist[i];
-    if ((s.flags & sprshown) && !standing(i, s.x, s.y, s.figure)) {
+    if (!(s.flags & sprshown)) continue;
+    if (standing(i, s.x, s.y, s.figure)) {
+      unmark(s.x, s.y);  // the restore's mark: the square stays as the window shows it
+    } else {
       mark(s.x, s.y);
       putsprite(s.x, s.y, s.figure, i);
     }
@@ -166,5 +168,11 @@ void domarks() {
   }
   for (int i = 0; i < n; ++i)
     copyupxysize(bands[i].x0, bands[i].y0, bands[i].x1 - bands[i].x0, bands[i].y1 - bands[i].y0);
+  dropmarks();
+}
+
+void dropmarks() {
+  // all zero, not only the count: a frame's end leaves no trace of the squares it noted
+  std::fill_n(marks.begin(), markpoint, markpair{});
   markpoint = 0;
 }

@@ -134,6 +134,7 @@ int whichfig(const entity* e);   // animation figure within its picture set (0..
 void changesprites();    // while playing: positions and figures of every sprite of play
 void mark(int x, int y); // notes a 24x24 square for the window; the 65th sets x's needwhole
 void domarks();          // copies the noted squares to the window, merged; empties the list
+void dropmarks();        // empties the list without copying (the whole frame goes up instead)
 
 // ---- attempt start, movement, movies -------------------------------------------
 

@@ -10,6 +10,7 @@ namespace {
 struct square {
   int x = 0, y = 0;
   int slot = 0;
+  bool held = false;  // left standing by keepsettled: dropped when drawsprites finds it so
 };
 
 // restores asked and not yet done, in the order asked
@@ -51,12 +52,17 @@ void reached(int x, int y, int w, int h) {
     if (m.same && meetssquare(x, y, w, h, m.x, m.y)) m.same = false;
 }
 
-// the restores asked, done now in their order; each one reaches the squares it covers
-void flushpending() {
+// the restores asked, done now in their order (those held too, unless keepheld); each one
+// reaches the squares it covers
+void flushpending(bool keepheld = false) {
   const int n = npending;
   npending = 0;
   for (int i = 0; i < n; i++) {
-    const square& p = pending[i];
+    const square p = pending[i];
+    if (keepheld && p.held) {
+      pending[npending++] = p;
+      continue;
+    }
     reached(p.x, p.y, 24, 24);
     putback(p.x, p.y, p.slot);
     mirrors[p.slot] = mirror{p.x, p.y, true};
@@ -108,7 +114,7 @@ void restore(int x, int y, int slot) {
   for (int i = 0; i < npending; i++)
     if (pending[i].slot == slot) flushpending();
   if (npending == storeslots) flushpending();
-  pending[npending++] = square{x, y, slot};
+  pending[npending++] = square{x, y, slot, false};
 }
 
 void putsprite(int x, int y, int figure, int slot) {
@@ -120,7 +126,13 @@ void putsprite(int x, int y, int figure, int slot) {
 int standing(int slot, int x, int y, int figure) {
   if (!goodslot(slot)) return 0;
   const drawing& d = drawn[slot];
-  return d.kept && d.whole && d.x == x && d.y == y && d.figure == figure;
+  if (!d.kept || !d.whole || d.x != x || d.y != y || d.figure != figure) return 0;
+  // its restore, held since keepsettled, is dropped now
+  int n = 0;
+  for (int i = 0; i < npending; i++)
+    if (!(pending[i].held && pending[i].slot == slot)) pending[n++] = pending[i];
+  npending = n;
+  return 1;
 }
 
 void keepsettled(const std::array<spot, 16>& spots, std::array<uint8_t, 16>& kept) {
@@ -157,11 +169,10 @@ void keepsettled(const std::array<spot, 16>& spots, std::array<uint8_t, 16>& kep
       }
     }
   }
-  // the kept ones' restores are dropped; the others are done now, as before the stores
-  int n = 0;
+  // the kept ones' restores are held until drawsprites finds them standing (anything that
+  // reaches their squares first does them after all); the others are done now, before the stores
   for (int k = 0; k < npending; k++)
-    if (pending[k].slot >= 16 || !kept[pending[k].slot]) pending[n++] = pending[k];
-  npending = n;
-  flushpending();
+    pending[k].held = pending[k].slot < 16 && kept[pending[k].slot];
+  flushpending(true);
   for (int i = 0; i < 16; i++) drawn[i].kept = kept[i] != 0;
 }

@@ -212,6 +212,7 @@ void openx(int argc, char** argv) {
   }
 
   xinputopen();
+  padopen();
 }
 
 void closex() {
@@ -223,6 +224,7 @@ void closex() {
   shapesclose();
   zoomclose();
   smallclose();
+  padclose();
   XDestroyWindow(dp, wi);
   if (myimage) {
     myimage->data = nullptr;  // the buffer stays for a later openx

@@ -2,12 +2,14 @@
 #include "tools/groxtool/figures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
 #include "core/grox.h"
+#include "edit/edit.h"
 #include "tools/groxtool/levtext.h"
 
 namespace {
@@ -41,6 +43,11 @@ void eachtick(void* data) {
 }
 
 bool solid(uint8_t c) { return c == cbrick || c == cstone; }
+
+std::string lowered(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // ranks 1..n of v, ties sharing their mean rank
 std::vector<double> ranks(const std::vector<double>& v) {
@@ -118,6 +125,25 @@ double rankcorrelation(const std::vector<double>& x, const std::vector<double>& 
   return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
 }
 
+int hintenemies(const std::string& hint) {
+  static constexpr std::array<const char*, 10> words = {"no", "one", "two", "three", "four", "five", "six", "seven",
+                                                        "eight", "nine"};
+  const std::string h = lowered(hint);
+  for (size_t at = h.find("enem"); at != std::string::npos; at = h.find("enem", at + 1)) {
+    if (h.compare(at, 7, "enemies") && h.compare(at, 5, "enemy")) continue;
+    size_t end = at;
+    while (end > 0 && h[end - 1] == ' ') --end;
+    size_t from = end;
+    while (from > 0 && std::isalnum(static_cast<unsigned char>(h[from - 1]))) --from;
+    const std::string word = h.substr(from, end - from);
+    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::atoi(word.c_str());
+    for (size_t k = 0; k < words.size(); ++k)
+      if (word == words[k]) return int(k);
+  }
+  return -1;
+}
+
 std::string levelhint(const std::string& text) {
   std::string hint;
   int found = 0;
@@ -139,10 +165,14 @@ std::string levelhint(const std::string& text) {
 
 namespace {
 
-constexpr int minlevels = 100;
+constexpr int minlevels = 150;
 constexpr int minwith = 10;          // levels holding each element
 constexpr int minmanyenemies = 20;
-constexpr double mincorrelation = 0.7;
+constexpr double mincorrelation = 0.8;
+constexpr int maxopenpercent = 45;   // levels where a walk reaches all the gold, at most
+constexpr int minlaterpercent = 40;  // levels with false brick or escape ladders after the first
+constexpr int minmediangold = 10;
+
 
 struct element {
   uint8_t code;
@@ -166,6 +196,18 @@ void measurelibrary(libraryreport& r) {
     std::array<int, 16> count{};
     for (int i = 0; i < gridsize; ++i) ++count[levelbuff[i] & 15];
     for (int k = 0; k < 16; ++k) r.levelswith[k] += count[k] > 0;
+    l.starts = count[cenemy];
+    l.falsebrick = count[cfalse] > 0;
+    l.escape = count[cescape] > 0;
+    reachreport reach;
+    reachlevel(levelbuff, reach);
+    l.digforgold = reach.diggedcount > 0;
+    std::array<uint8_t, levelrecsize> rec{};
+    levelname e;
+    if (getresource(2 * n - 2, rec.data(), levelrecsize) == levelrecsize && getlevelname(n, levelsum(rec.data()), e)) {
+      l.name = e.name.data();
+      l.hint = e.hint.data();
+    }
     r.manyenemies += count[cenemy] >= 4;
     r.banded += l.bandrows >= bandlimit;
     l.measured = measurelevel(n, l.f);
@@ -237,5 +279,50 @@ std::vector<std::string> librarybreaks(const libraryreport& r) {
   add(r.correlation < mincorrelation, line);
   add(n >= tenths && r.hardesttenth != tenths,
       "the hardest tenth of the levels on average: " + num(r.hardesttenth) + ", not the last");
+  // the last tenth holds the hardest levels: none before it is harder than its easiest
+  const int last = n - n / tenths;
+  int easiestlast = 1 << 30, hardestbefore = -1, above = 0;
+  for (int k = last; k < n; ++k) easiestlast = std::min(easiestlast, r.levels[size_t(k)].f.difficulty);
+  for (int k = 0; k < last; ++k) {
+    hardestbefore = std::max(hardestbefore, r.levels[size_t(k)].f.difficulty);
+    above += r.levels[size_t(k)].f.difficulty > easiestlast;
+  }
+  add(n >= tenths && above > 0, "levels before the last tenth harder than its easiest (" + num(easiestlast) +
+                                    "): " + num(above) + ", the hardest " + num(hardestbefore));
+  // every name once; every number of enemies a hint names is the level's
+  for (int a = 0; a < n; ++a) {
+    const levelreport& l = r.levels[size_t(a)];
+    for (int b = 0; b < a; ++b)
+      add(!l.name.empty() && lowered(l.name) == lowered(r.levels[size_t(b)].name),
+          "levels " + num(r.levels[size_t(b)].level) + " and " + num(l.level) + " share the name " + l.name);
+    const int named = hintenemies(l.hint);
+    add(named >= 0 && named != l.starts, "the hint of level " + num(l.level) + " names " + num(named) +
+                                             " enemies, the level has " + num(l.starts));
+  }
+  // gold behind brick, later elements used often, gold enough
+  int open = 0;
+  for (const levelreport& l : r.levels) open += !l.digforgold;
+  add(100 * open > maxopenpercent * n,
+      "levels whose gold is all reached without a dig: " + num(open) + " of " + num(n) + ", more than " +
+          num(maxopenpercent) + "%");
+  for (auto [has, what] : {std::pair{&levelreport::falsebrick, "false brick"}, std::pair{&levelreport::escape, "escape ladders"}}) {
+    int first = -1, later = 0, with = 0;
+    for (int k = 0; k < n; ++k) {
+      const bool h = r.levels[size_t(k)].*has;
+      if (first >= 0) {
+        ++later;
+        with += h;
+      }
+      if (h && first < 0) first = k;
+    }
+    add(later > 0 && 100 * with < minlaterpercent * later,
+        std::string("levels with ") + what + " after the first: " + num(with) + " of " + num(later) + ", not at least " +
+            num(minlaterpercent) + "%");
+  }
+  std::vector<int> gold;
+  for (const levelreport& l : r.levels) gold.push_back(l.f.gold);
+  std::sort(gold.begin(), gold.end());
+  const int median = gold.empty() ? 0 : gold.size() % 2 ? gold[gold.size() / 2] : (gold[gold.size() / 2 - 1] + gold[gold.size() / 2]) / 2;
+  add(!gold.empty() && median < minmediangold, "median gold: " + num(median) + ", not at least " + num(minmediangold));
   return out;
 }

@@ -45,6 +45,10 @@ struct levelreport {
   int bandrows = 0;
   int likest = 0;          // the other level sharing the largest part of cells, 0 with none
   double share = 0;        // that part: same cells / cells non-empty in either
+  std::string name, hint;  // from the name file beside the library
+  int starts = 0;          // enemy starts
+  bool digforgold = false; // some gold is reached only by digging
+  bool falsebrick = false, escape = false;
 };
 struct libraryreport {
   std::vector<levelreport> levels;
@@ -59,10 +63,14 @@ struct libraryreport {
   int hardesttenth = 0;            // the tenth of the library (1..10, by number) hardest on average
   std::string summary() const;     // one line: worst pair, band count, correlation
 };
-constexpr int tenths = 10;         // the last tenth of the levels is the hardest on average
+constexpr int tenths = 10;         // the last tenth of the levels holds the hardest levels
 void measurelibrary(libraryreport& r);
 // The rules the library breaks, one line each; empty when it keeps them all.
 std::vector<std::string> librarybreaks(const libraryreport& r);
+
+// The number of enemies a hint names ("four enemies", "one enemy", "5 enemies"), or -1 when
+// it names none.
+int hintenemies(const std::string& hint);
 
 // The one-line hint of a level text: its ';' comment line, without the ';' and leading blanks.
 // Empty when it has none or more than one.

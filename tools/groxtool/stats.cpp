@@ -22,14 +22,15 @@ int statsverb(int argc, char** argv) {
   if (!useresourcefile(levels)) return exitfail;
   libraryreport r;
   measurelibrary(r);
-  std::printf("level  difficulty  ticks  digs  turns  close  gold  enemies  bands  likest  share\n");
+  std::printf("level  difficulty  ticks  digs  turns  close  gold  enemies  bands  likest  share  dig\n");
   for (const levelreport& l : r.levels) {
     if (l.measured)
       std::printf("%04d   %10d  %5d  %4d  %5d  %5d  %4d  %7d", l.level, l.f.difficulty, l.f.ticks, l.f.digs,
                   l.f.turns, l.f.close, l.f.gold, l.f.enemies);
     else
       std::printf("%04d   %10s  %5s  %4s  %5s  %5s  %4s  %7s", l.level, "no movie", "-", "-", "-", "-", "-", "-");
-    std::printf("  %4d%s  %04d   %4.0f%%\n", l.bandrows, l.bandrows >= bandlimit ? "*" : " ", l.likest, 100 * l.share);
+    std::printf("  %4d%s  %04d   %4.0f%%  %s\n", l.bandrows, l.bandrows >= bandlimit ? "*" : " ", l.likest, 100 * l.share,
+                l.digforgold ? "yes" : "no");
   }
   std::printf("%s\n", r.summary().c_str());
   const auto breaks = librarybreaks(r);
