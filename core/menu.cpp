@@ -214,7 +214,8 @@ const menuline* chosenline() {
 }  // namespace
 
 void mode0() {
-  if (checkdown(ksspace)) {
+  // a pad's Back opens the menu too: on a pad it is the way back from everywhere
+  if (checkdown(ksspace) || checkdown(padback)) {
     endplay();
     tomode3();
     mode = mode3;

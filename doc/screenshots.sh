@@ -43,9 +43,10 @@ sleep 0.5
 key l
 shot editor 0.5
 
-# one demo in each look, named in the rc file of a home of its own: the temple with mummies
+# one demo in each look, named in the rc file of a home of its own: the temple with mummies,
+# the high-contrast look with its own enemy
 kill "$game" 2>/dev/null || true
-for look in redbrick:badguy:20 temple:mummy:28 icecave:badguy:31; do
+for look in redbrick:badguy:20 temple:mummy:28 icecave:badguy:31 contrast:contrastguy:25; do
   IFS=: read -r back enemy skip <<<"$look"
   mkdir -p "$work/$back/.groxer"
   printf 'background=%s.lbm\nenemy=%s.lbm\n' "$back" "$enemy" >"$work/$back/.groxer/groxrc"

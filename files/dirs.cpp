@@ -445,7 +445,24 @@ const char* getgfx(int set) {
   return nullptr;
 }
 
-const std::array<const char*, 3> backgroundsets = {"redbrick.lbm", "temple.lbm", "icecave.lbm"};
+const std::array<const char*, 4> backgroundsets = {"redbrick.lbm", "temple.lbm", "icecave.lbm",
+                                                   "contrast.lbm"};
+
+namespace {
+
+// The enemy set that goes with the background now in gfxname0; a set that cannot be loaded
+// leaves the enemy as it was.
+void followenemy() {
+  const bool contrast = strcmp(gfxname0.data(), backgroundsets.back()) == 0;
+  const char* want = contrast ? contrastenemy : configtab[2].def;   // the enemy row's default
+  if (!contrast && strcmp(gfxname2.data(), contrastenemy) != 0) return;
+  if (strcmp(gfxname2.data(), want) == 0) return;
+  const pathname keep = gfxname2;
+  setstring(want, gfxname2.data());
+  if (getgfx(2)) gfxname2 = keep;
+}
+
+}  // namespace
 
 int nextbackground() {
   const size_t n = backgroundsets.size();
@@ -457,7 +474,10 @@ int nextbackground() {
     const char* name = backgroundsets[(at + k) % n];
     if (strcmp(name, keep.data()) == 0) continue;
     setstring(name, gfxname0.data());
-    if (!getgfx(0)) return 1;
+    if (!getgfx(0)) {
+      followenemy();
+      return 1;
+    }
   }
   gfxname0 = keep;
   return 0;

@@ -240,11 +240,16 @@ void remslash(char* path);           // removes every trailing "/"
 // message ("name:reader's message"; a name that is no bare file name is not read); on
 // failure the set stays as it was.
 const char* getgfx(int set);
-// The background sets the library carries, in the order F7 steps through them.
-extern const std::array<const char*, 3> backgroundsets;
+// The background sets the library carries, in the order F7 steps through them; the last is
+// the high-contrast look, which has an enemy set of its own.
+extern const std::array<const char*, 4> backgroundsets;
+constexpr const char* contrastenemy = "contrastguy.lbm";
 // Loads the background set after gfxname0 in that order (after a set of the user's own: the
 // first), skipping any that cannot be loaded, and names it in gfxname0: 1 when another set
-// was loaded, 0 when none could be (set 0 and its name stay as they were).
+// was loaded, 0 when none could be (set 0 and its name stay as they were). The enemy follows:
+// the high-contrast background loads its own enemy set into set 2 (gfxname2), and the next
+// background after it puts back the default enemy when that one is still in use; any other
+// enemy the rc file names stays.
 int nextbackground();
 // Opens a file for reading without ever waiting on it (a FIFO or a device in its place would
 // hang an ordinary open): the fd, in blocking mode, when it is a regular file; openmissing

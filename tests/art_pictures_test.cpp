@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,9 @@
 
 namespace {
 
-// the figures that can stand for each character: hero, the two enemies, the hidden enemy
-const char* const charnames[4] = {"regularguy.lbm", "badguy.lbm", "mummy.lbm", "spiralthing.lbm"};
+// the figures that can stand for each character: hero, the three enemies, the hidden enemy
+const char* const charnames[5] = {"regularguy.lbm", "badguy.lbm", "mummy.lbm", "spiralthing.lbm",
+                                  "contrastguy.lbm"};
 
 struct picture {
   std::vector<uint8_t> px;
@@ -233,9 +235,9 @@ TEST(ArtFigures, EveryCharacterHasAllItsFrames) {
       for (int a = 0; a < 12; a++)
         EXPECT_FALSE(p.samefig(base + a, base + (a + 1) % 12, false)) << name << " cycle " << base << " frame " << a;
   }
-  // all four look different: neither the colours nor the shapes of their running figures match
-  for (int a = 0; a < 4; a++)
-    for (int b = a + 1; b < 4; b++) {
+  // all five look different: neither the colours nor the shapes of their running figures match
+  for (int a = 0; a < 5; a++)
+    for (int b = a + 1; b < 5; b++) {
       const picture &pa = pic(charnames[a]), &pb = pic(charnames[b]);
       EXPECT_NE(pa.colours(24), pb.colours(24)) << charnames[a] << " " << charnames[b];
       int sameshape = 0;
@@ -297,11 +299,123 @@ TEST(ArtLooks, CharactersStandOutOnEveryBackground) {
   }
 }
 
+// Colour as a person with full-strength protanopia, deuteranopia or tritanopia sees it:
+// the matrices of Machado, Oliveira and Fernandes (2009), on linear RGB.
+using rgbf = std::array<double, 3>;
+using cvdmatrix = std::array<std::array<double, 3>, 3>;
+struct vision { const char* name; cvdmatrix m; };
+const vision visions[] = {
+    {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+};
+
+double tolinear(int c) {
+  const double v = c / 255.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// CIELAB (D65) of a linear RGB colour
+rgbf tolab(const rgbf& l) {
+  const double x = (0.4124 * l[0] + 0.3576 * l[1] + 0.1805 * l[2]) / 0.95047;
+  const double y = 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+  const double z = (0.0193 * l[0] + 0.1192 * l[1] + 0.9505 * l[2]) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// The mean linear colour of a figure's opaque pixels as one vision sees them.
+rgbf seen(const picture& p, int fig, const cvdmatrix& m) {
+  rgbf sum{};
+  int n = 0;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) {
+      const int c = p.fig(fig, x, y);
+      if (!c) continue;
+      const rgbf l = {tolinear(p.pal[3 * c]), tolinear(p.pal[3 * c + 1]), tolinear(p.pal[3 * c + 2])};
+      for (int i = 0; i < 3; i++)
+        sum[i] += std::clamp(m[i][0] * l[0] + m[i][1] * l[1] + m[i][2] * l[2], 0.0, 1.0);
+      n++;
+    }
+  for (double& v : sum) v /= n ? n : 1;
+  return sum;
+}
+
+// In the high-contrast look the hero, the enemies, gold, brick and stone keep apart for every
+// vision: the CIE76 difference of the mean colours of their figures (running figure 24 of
+// the characters, tiles 7, 1 and 2 of the background) is at least 20 for every pair, where
+// about 2.3 is the least difference seen side by side.
+TEST(ArtLooks, TheContrastLookKeepsItsPiecesApartForColourBlindEyes) {
+  constexpr double threshold = 20;
+  struct piece { const char* what; const char* picture; int fig; };
+  const piece pieces[] = {
+      {"hero", "regularguy.lbm", 24},      {"enemy", contrastenemy, 24},
+      {"hidden enemy", "spiralthing.lbm", 24}, {"gold", backgroundsets.back(), cgold},
+      {"brick", backgroundsets.back(), cbrick}, {"stone", backgroundsets.back(), cstone},
+  };
+  for (const vision& v : visions) {
+    std::vector<rgbf> lab;
+    for (const piece& p : pieces) lab.push_back(tolab(seen(pic(p.picture), p.fig, v.m)));
+    for (size_t a = 0; a < lab.size(); a++)
+      for (size_t b = a + 1; b < lab.size(); b++) {
+        double d2 = 0;
+        for (int i = 0; i < 3; i++) d2 += (lab[a][i] - lab[b][i]) * (lab[a][i] - lab[b][i]);
+        EXPECT_GE(std::sqrt(d2), threshold) << pieces[a].what << " and " << pieces[b].what << ", " << v.name;
+      }
+  }
+}
+
+// F7 brings the high-contrast look's enemy with it, and the look after it the default enemy
+// again; an enemy of the player's own choice stays across the other looks.
+TEST(ArtLooks, TheEnemyFollowsTheContrastLook) {
+  filesreset();
+  setenv("GROXER_LIB", GROXER_BUILD_LIB, 1);
+  const std::string home = maketempdir();
+  setenv("HOME", home.c_str(), 1);
+  finddata();
+  auto name = [](pathname& p, const char* s) { std::snprintf(p.data(), p.size(), "%s", s); };
+  struct step { const char* enemybefore; const char* background; const char* enemy; };
+  const step steps[] = {
+      {"mummy.lbm", "temple.lbm", "mummy.lbm"},          // from redbrick: the choice stays
+      {nullptr, "icecave.lbm", "mummy.lbm"},
+      {nullptr, "contrast.lbm", contrastenemy},
+      {nullptr, "redbrick.lbm", "badguy.lbm"},
+      {"spiralthing.lbm", "temple.lbm", "spiralthing.lbm"},
+  };
+  name(gfxname0, "redbrick.lbm");
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.background);
+    if (s.enemybefore) {
+      name(gfxname2, s.enemybefore);
+      ASSERT_EQ(getgfx(2), nullptr);
+    }
+    ASSERT_EQ(nextbackground(), 1);
+    EXPECT_STREQ(gfxname0.data(), s.background);
+    EXPECT_STREQ(gfxname2.data(), s.enemy);
+    // the set's pixels are the named picture's
+    const picture& want = pic(s.enemy);
+    EXPECT_EQ(std::vector<uint8_t>(gfxsets[2].pixels, gfxsets[2].pixels + picsize), want.px);
+  }
+}
+
+// The hero and the enemy of the high-contrast look differ in shape, not only in colour: in
+// every running and climbing figure many pixels are opaque in one and clear in the other.
+TEST(ArtLooks, TheContrastEnemyHasAShapeOfItsOwn) {
+  const picture &hero = pic("regularguy.lbm"), &enemy = pic(contrastenemy);
+  for (int f : {24, 27, 30, 72, 75}) {
+    int differ = 0;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 24; x++) differ += (hero.fig(f, x, y) != 0) != (enemy.fig(f, x, y) != 0);
+    EXPECT_GT(differ, 20) << "figure " << f;
+  }
+}
+
 // All colours of the four sets in use fit the game's shared table of 256 slots, whichever
 // background and enemy the rc file names.
 TEST(ArtLooks, SharedColourTableFits) {
   for (const char* back : backgroundsets)
-    for (const char* enemy : {"badguy.lbm", "mummy.lbm"}) {
+    for (const char* enemy : {"badguy.lbm", "mummy.lbm", "contrastguy.lbm"}) {
       std::set<uint32_t> all;
       for (const char* name : {back, "regularguy.lbm", enemy, "spiralthing.lbm"}) {
         const picture& p = pic(name);
@@ -434,6 +548,9 @@ TEST(ArtGame, F7StepsThroughTheBackgroundsAndARestartKeepsIt) {
       g.frames(4);
       EXPECT_EQ(rcline("background"), std::string("background=") + want);
       EXPECT_EQ(rcline("hero"), "hero=regularguy.lbm");
+      // the high-contrast look brings its own enemy, and the next look the default one again
+      EXPECT_EQ(rcline("enemy"), std::string("enemy=") +
+                                     (want == backgroundsets.back() ? "contrastguy.lbm" : "badguy.lbm"));
       EXPECT_EQ(rcline("upkey"), "upkey=ff97");
       // the menu's letters in the ink of the new font, which no other background uses
       std::set<uint32_t> ink = fontink(want);

@@ -527,10 +527,20 @@ TEST(GroxtoolVerbs, SheetShrinksEveryLevel) {
   EXPECT_EQ(run("render --sheet '" + dir + "/s.png' --levels '" + library + ".none'").status, 3);
 }
 
-// stats gives each level the difficulty list shows, and names the pair of levels most alike.
+// stats gives each level the difficulty list shows, and names the pair of levels most alike;
+// a level without a game that wins it still has the agents' difficulty there, but none in list.
 TEST(GroxtoolVerbs, StatsAndListAgree) {
-  const std::string lib = copylibrary();
+  // the first twelve levels of the library: the agents play every level, so not all of them
+  const std::string lib = maketempdir() + "/levels.gxl";
+  std::string texts;
+  for (int n = 1; n <= 12; ++n) {
+    char pattern[16];
+    std::snprintf(pattern, sizeof pattern, "/%03d-*.txt", n);
+    texts += " " + std::string(GROXER_SOURCE_DIR) + "/data/levels" + pattern;
+  }
+  ASSERT_EQ(run("compile '" + lib + "'" + texts).status, 0);
   const int count = levelcount(lib);
+  ASSERT_EQ(count, 12);
   const result ex = run("export 1 --levels '" + lib + "'");
   const std::string file = maketempdir() + "/one.txt";
   ASSERT_TRUE(writefile(file, ex.out));
@@ -539,7 +549,9 @@ TEST(GroxtoolVerbs, StatsAndListAgree) {
   EXPECT_EQ(st.status, 1) << st.out;
   EXPECT_NE(st.out.find("worst pair 1 and 3 share 100% of their cells"), std::string::npos) << st.out;
   EXPECT_NE(st.out.find("breaks: levels without a movie that wins them: 1\n"), std::string::npos) << st.out;
-  EXPECT_NE(st.out.find("\n0003     no movie"), std::string::npos) << st.out;
+  const size_t three = st.out.find("\n0003 ");
+  ASSERT_NE(three, std::string::npos);
+  EXPECT_NE(st.out.substr(three, st.out.find('\n', three + 1) - three).find("no movie"), std::string::npos) << st.out;
   const result li = run("list --levels '" + lib + "'");
   ASSERT_EQ(li.status, 0);
   int rows = 0;
@@ -551,10 +563,13 @@ TEST(GroxtoolVerbs, StatsAndListAgree) {
     ASSERT_NE(l, std::string::npos) << n;
     int level = 0, difficulty = -1, best = 0, listed = -1;
     char solved[4] = "";
-    if (std::sscanf(st.out.c_str() + s, "%d %d", &level, &difficulty) != 2) continue;  // no movie
+    ASSERT_EQ(std::sscanf(st.out.c_str() + s, "%d %d", &level, &difficulty), 2) << n;
+    ASSERT_EQ(std::sscanf(li.out.c_str() + l, "%d %3s", &level, solved), 2) << n;
+    if (std::string(solved) == "no") continue;
     ASSERT_EQ(std::sscanf(li.out.c_str() + l, "%d %3s %d %d", &level, solved, &best, &listed), 4) << n;
     EXPECT_EQ(listed, difficulty) << "level " << n;
-    EXPECT_GT(difficulty, 0);
+    EXPECT_GE(difficulty, 0);
+    EXPECT_LE(difficulty, 100);
     ++rows;
   }
   EXPECT_EQ(rows, count - 1);
@@ -686,7 +701,7 @@ TEST(GroxtoolVerbs, OutputFilesOfEveryKind) {
   }
   std::vector<std::string> left = listdir(dir);
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "levels.names", "out.fifo", "out.file"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "levels.difficulty", "levels.names", "out.fifo", "out.file"}));
 }
 
 // export's standard output on a full device: a message that says so, and status 3.

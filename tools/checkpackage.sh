@@ -31,6 +31,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = groxer ] || fail "package name is '$(field Package)'"
 case "$(field Maintainer)" in *"X Groxer"*) ;; *) fail "the maintainer field does not name the project" ;; esac
 case "$(field Depends)" in *libx11-6*) ;; *) fail "Depends lacks the X library: '$(field Depends)'" ;; esac
+case "$(field Depends)" in *libsdl2-2.0-0*) ;; *) fail "Depends lacks SDL, which reads the game pads: '$(field Depends)'" ;; esac
 [ -n "$(field Description)" ] || fail "no description"
 
 root="$scratch/root"

@@ -132,7 +132,7 @@ installcheck() {
   mkdir -p "$copy"
   cp "$prefix/share/games/groxer/levels.gxl" "$copy/"
   local name
-  name=$(head -1 "$prefix/share/games/groxer/levels.names" | cut -f3)
+  name=$(awk -F'\t' '$1 == "1" { print $3; exit }' "$prefix/share/games/groxer/levels.names")
   env -u GROXER_LIB HOME="$copy" "$prefix/games/groxtool" list --levels "$copy/levels.gxl" >"$logs/list" 2>&1
   grep '^0001 ' "$logs/list" | grep -qF "  $name" || { cat "$logs/list"; echo "the installed groxtool did not name level 1 '$name'"; return 1; }
   detail="$(grep -c . "$logs/install") files at $prefix"

@@ -157,15 +157,19 @@ void recordaction(int a) {
 
 namespace {
 
-// Keys that move and dig on every keyboard, beside the six of the rc file, in the order of the
+// Keys that move and dig on every keyboard and pad, beside the six of the rc file, in the order of the
 // actions' priority (dig left wins over everything, up over down, left over right).
 struct extrakey {
   unsigned keysym;
   int action;
 };
-constexpr std::array<extrakey, 6> extrakeys = {{
+constexpr std::array<extrakey, 10> extrakeys = {{
     {0x7A, adigleft},    // z
     {0x78, adigright},   // x
+    {padsouth, adigleft},   // a pad's lower face buttons and its shoulders
+    {padeast, adigright},
+    {padl1, adigleft},
+    {padr1, adigright},
     {0xFF52, aup},       // Up
     {0xFF54, adown},     // Down
     {0xFF51, aleft},     // Left

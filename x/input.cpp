@@ -54,6 +54,7 @@ int toframe(int v, int off) {
 }  // namespace
 
 const char* keyname(unsigned keysym) {
+  if (const char* pad = padname(keysym)) return pad;
   const char* name = XKeysymToString(static_cast<KeySym>(keysym));
   return name ? name : "";
 }
@@ -66,6 +67,7 @@ void xreset() {
   mxpos = mypos = 0;
   closerequest = 0;
   needwhole = needtoptext = needbottomtext = 0;
+  padreset();
 }
 
 void xinputopen() {
@@ -163,16 +165,13 @@ void scaninput() {
         break;
       case KeyPress: {
         const unsigned ks = keysymof(e);
-        if (numdown < maxkeys) downcodes[numdown++] = ks;
-        if (inlist(pressedcodes, numpressed, ks) < 0 && numpressed < maxkeys)
-          pressedcodes[numpressed++] = ks;
+        keydown(ks);
+        keyheld(ks);
         break;
       }
-      case KeyRelease: {
-        const int i = inlist(pressedcodes, numpressed, keysymof(e));
-        if (i >= 0) pressedcodes[i] = pressedcodes[--numpressed];
+      case KeyRelease:
+        keyup(keysymof(e));
         break;
-      }
       case ButtonPress:
         buttonstate |= buttonbit(buttonof(e));
         buttondown |= buttonbit(buttonof(e));
@@ -208,6 +207,7 @@ void scaninput() {
     }
     free(e);
   }
+  padscan();
 }
 
 void xidle() {
@@ -219,6 +219,20 @@ void xidle() {
   }
   // what a screen drew and copied after the frame's own copy goes out before the wait
   XFlush(dp);
+}
+
+void keydown(unsigned keysym) {
+  if (numdown < maxkeys) downcodes[numdown++] = keysym;
+}
+
+void keyheld(unsigned keysym) {
+  if (inlist(pressedcodes, numpressed, keysym) < 0 && numpressed < maxkeys)
+    pressedcodes[numpressed++] = keysym;
+}
+
+void keyup(unsigned keysym) {
+  const int i = inlist(pressedcodes, numpressed, keysym);
+  if (i >= 0) pressedcodes[i] = pressedcodes[--numpressed];
 }
 
 int checkpressed(unsigned keysym) { return inlist(pressedcodes, numpressed, keysym) >= 0; }

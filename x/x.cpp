@@ -211,6 +211,7 @@ void openx(int argc, char** argv) {
   }
 
   xinputopen();
+  padopen();
 }
 
 void closex() {
@@ -221,6 +222,7 @@ void closex() {
   XFreeGC(dp, xorgc);
   zoomclose();
   smallclose();
+  padclose();
   XDestroyWindow(dp, wi);
   if (myimage) {
     myimage->data = nullptr;  // the buffer stays for a later openx

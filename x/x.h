@@ -141,7 +141,8 @@ void writechar(int x, int y, int c);
 struct keypair { unsigned keysym; int ch; };
 extern const std::array<keypair, 41> keylist;   // text entry table, ended by keysym 0xFF
 
-// Once per frame (and per tick of a blocking dialogue): takes every queued event. Key presses
+// Once per frame (and per tick of a blocking dialogue): takes every queued event and reads the
+// game pads (with none in use SDL looks for one only after a change in /dev/input). Key presses
 // (keysym at index 0, so unshifted) go to the down list and the held list, releases leave
 // the held list, focus-out empties it, buttons and motion update their state, Expose copies
 // the whole frame to the window, the window manager's WM_DELETE_WINDOW is a close request.
@@ -159,8 +160,25 @@ unsigned nthdown(int i);               // the i-th of them in the order they cam
 int getmousex();
 int getmousey();
 
-// The X name of a keysym ("KP_Up", "Left", "z"); "" for a keysym without one. No display needed.
+// The X name of a keysym ("KP_Up", "Left", "z"), a pad code's name ("Pad_South"); "" for a
+// keysym without one. No display needed.
 const char* keyname(unsigned keysym);
+
+// ---- game pads --------------------------------------------------------------------------
+// Pads (SDL's game controller API, input only) reach the game as keys: each control held is
+// held under its own code below and under the keys it stands for, and goes down in the scan
+// it was pressed in. D-pad and left stick (past half its travel, along the stronger axis):
+// Pad_Up.. and the arrows; South: Return then Space; West: F7; North: F6; Back: Escape;
+// Start: Pause. South and L1 dig left, East and R1 dig right (the rules' extra keys).
+// The codes lie above every keysym (those fit in 29 bits), so an rc key can name one.
+constexpr unsigned padbase = 0x20000000;
+constexpr unsigned padup = padbase + 0, paddown = padbase + 1, padleft = padbase + 2,
+                   padright = padbase + 3, padsouth = padbase + 4, padeast = padbase + 5,
+                   padwest = padbase + 6, padnorth = padbase + 7, padl1 = padbase + 8,
+                   padr1 = padbase + 9, padback = padbase + 10, padstart = padbase + 11,
+                   padguide = padbase + 12;
+constexpr unsigned padcount = 13;
+int padsopen();                        // pads in use now
 
 // Sets the input state to its start (nothing held, nothing down, no close request, pointer 0,0)
 // and clears the need flags of the copy.

@@ -34,6 +34,20 @@ constexpr int storeslots = 20;
 // when the visual has no fixed masks.
 void pixeltorgb(const unsigned long* pixels, int n, Colormap cm, uint8_t* rgb);
 void xinputopen();                // input state at window creation
+// The held and down sets, for sources of keys other than the X events (the pads): a key that
+// went down, one held now (added when missing), one let go.
+void keydown(unsigned keysym);
+void keyheld(unsigned keysym);
+void keyup(unsigned keysym);
+// Game pads: padopen at openx starts SDL's controller subsystem (no window, no signal
+// handlers), padclose at closex ends it, padreset forgets what was held, padscan is
+// scaninput's last step. padname: a pad code's name, null for any other code.
+void padopen();
+void padclose();
+void padreset();
+void padscan();
+const char* padname(unsigned code);
+int padbutton(unsigned code);     // SDL's button of a pad code, -1 for any other code
 
 // Copies to the window go through towindow: the frame's rectangle at x, y (in 640x480 pixels,
 // clipped to the frame), copied at the zoom of the surfaces and placed at (zoomx0, zoomy0).

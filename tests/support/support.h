@@ -107,6 +107,15 @@ struct childresult {
 };
 childresult inchild(const std::function<void()>& fn, int cpusec = 0, int wallsec = 0);
 
+// ---- a virtual game pad (SDL's virtual joystick, in this process) ---------------------------
+
+// Plugs in a pad of the standard layout, as a hot plug would; the game's next scan finds it.
+// 1 on success.
+int vpadattach();
+void vpadbutton(unsigned padcode, int down);   // the button of a pad code (padsouth, padup ...)
+void vpadstick(int x, int y);                  // the left stick, -32768 .. 32767 each
+void vpaddetach();                             // pulls it out again
+
 // ---- module state ------------------------------------------------------------------------
 
 // Core, files, input and world back to their start values, for a clean case.

@@ -26,7 +26,9 @@ const verb verbs[] = {
     {"replay", "LEVEL [--levels FILE] [--trace]", replayverb},
     {"compile", "OUT.gxl [--sets FILE] LEVEL.txt...", compileverb},
     {"figure", "SET FIGURE OUT.png [--scale K] [--size N] [--pictures FILE]", figureverb},
-    {"stats", "[--levels FILE]", statsverb},
+    {"stats", "[--levels FILE] [--cores N]", statsverb},
+    {"generate", "--seed N [--difficulty D] [--theme NAME] [--count K] [--levels FILE] [--cores N] OUT.gxl",
+     generateverb},
     {"update", "[--levels FILE]", updateverb},
 };
 

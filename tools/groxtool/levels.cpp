@@ -9,6 +9,7 @@
 
 #include "core/grox.h"
 #include "edit/edit.h"
+#include "tools/groxgen/groxgen.h"
 #include "tools/groxtool/figures.h"
 #include "tools/groxtool/groxtool.h"
 #include "tools/groxtool/levtext.h"
@@ -169,6 +170,22 @@ int listverb(int argc, char** argv) {
   worldreset();
   findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
+  // the agents play every level with a game that wins it, all at once over the cores
+  // (those the difficulty file beside it or beside the library knows are not played again)
+  std::vector<grid> grids;
+  std::vector<int> given, which(maxlevel + 1, -1), known(maxlevel + 1, -1);
+  for (int n = 1; n <= maxlevel; ++n) {
+    levelfigures f;
+    if (!haslevel(n) || !measurelevel(n, f)) continue;   // a stored game that no longer wins has no difficulty
+    loadlevel(n);   // the level as stored, not as the replay left it
+    known[size_t(n)] = knowndifficulty(gridsum(levelbuff));
+    if (known[size_t(n)] >= 0) continue;
+    which[size_t(n)] = int(grids.size());
+    grids.push_back(levelbuff);
+    given.push_back(f.ticks);
+  }
+  std::vector<agentmeasure> measures;
+  measureall(grids, given, machinecores(), measures);
   int count = 0;
   const setrecord* group = nullptr;
   for (int n = 1; n <= maxlevel; ++n) {
@@ -192,8 +209,10 @@ int listverb(int argc, char** argv) {
         std::printf("%04d   no\n", n);
       continue;
     }
-    levelfigures f;  // a stored game that no longer wins has no difficulty
-    const std::string difficulty = measurelevel(n, f) ? std::to_string(f.difficulty) : "-";
+    const int k = which[size_t(n)];
+    const std::string difficulty = known[size_t(n)] >= 0 ? std::to_string(known[size_t(n)])
+                                   : k >= 0             ? std::to_string(measures[size_t(k)].difficulty)
+                                                        : "-";
     // the name column only when the level has a name: the holder ends the line otherwise
     if (*name)
       std::printf("%04d   yes     %10d  %10s  %-16s  %s\n", n, best, difficulty.c_str(),
@@ -413,6 +432,9 @@ int compileverb(int argc, char** argv) {
   resourcename.fill(0);
   std::strcpy(resourcename.data(), tmp.c_str());
   std::vector<int32_t> scores;
+  std::vector<grid> grids;       // the levels, for the agents' difficulty
+  std::vector<uint32_t> sums;
+  std::vector<int> ticks;        // of each stored game; 0 none
   std::string names;  // the name file's lines, written beside the library: the sets first
   if (setsfile) {
     const std::string bad = readsets(setsfile, names);
@@ -430,6 +452,9 @@ int compileverb(int argc, char** argv) {
     levelbuff = lt.g;
     if (const char* bad = checks()) return fail(std::string(argv[k]) + ": " + bad);
     if (const char* bad = storelevel(lt.g, n)) return fail(bad);
+    grids.push_back(lt.g);
+    sums.push_back(gridsum(lt.g));
+    ticks.push_back(0);
     levelname e;
     setlevelname(e, n, gridsum(lt.g), lt.name.c_str(), lt.hint.c_str());
     std::array<char, 256> line{};
@@ -466,7 +491,13 @@ int compileverb(int argc, char** argv) {
     if (r.total() != scores[n - 1])
       return fail(std::string(argv[n]) + ": its movie earns " + std::to_string(r.total()) + ", not " +
                   std::to_string(scores[n - 1]));
+    ticks[size_t(n - 1)] = r.ticks;
   }
+  // the agents' difficulty of every level, kept beside the library for list
+  std::vector<agentmeasure> measures;
+  measureall(grids, ticks, machinecores(), measures);
+  std::vector<int> difficulty;
+  for (const agentmeasure& m : measures) difficulty.push_back(m.difficulty);
   if (inplace) {
     if (!copyinto(tmp.c_str(), o.fd)) {
       const int e = errno;
@@ -489,6 +520,7 @@ int compileverb(int argc, char** argv) {
   if (!namesbeside(namespath.data(), out.c_str()) ||
       writewhole(namespath.data(), reinterpret_cast<const uint8_t*>(names.data()), int(names.size()), 0644))
     return cannotwrite("compile", namespath.data());
+  if (writedifficulties(out.c_str(), sums, difficulty)) return cannotwrite("compile", "levels.difficulty");
   std::printf("%d levels written to %s\n", argc - 1, out.c_str());
   return 0;
 }

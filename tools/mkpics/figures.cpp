@@ -42,18 +42,19 @@ struct canvas {
 };
 
 struct look {
-  const char* headname;   // hero, enemy, hidden, mummy
+  const char* headname;   // hero, enemy, hidden, mummy, horned
   bool spiral;            // the hidden enemy wears a spiral
   bool wrapped;           // bound in bandages: stripes across body and limbs
   bool reaching;          // runs with both arms held out in front
   double lean, reach;     // running: forward lean of the body, length of the upper arm
   double headahead;       // how far the head sits in front of the neck
 };
-const look looks[5] = {{"", false, false, false, 0, 0, 0},
+const look looks[6] = {{"", false, false, false, 0, 0, 0},
                        {"hero", false, false, false, 0.16, 3.5, 1.0},
                        {"enemy", false, false, false, 0.28, 4.0, 1.6},
                        {"hidden", true, false, false, 0.16, 3.5, 1.0},
-                       {"mummy", false, true, true, 0.08, 3.6, 1.3}};
+                       {"mummy", false, true, true, 0.08, 3.6, 1.3},
+                       {"horned", false, false, true, 0.22, 4.2, 1.8}};
 
 void torso(canvas& cv, const pose& p, bool spiral) {
   // the body: a thick capsule shaded across its width, light from the front and the top

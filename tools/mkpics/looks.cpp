@@ -135,17 +135,17 @@ void templebrick(int fig, int v) {
   }
 }
 
-const blockcolours granite = {"stonecrack", "stonetop", "stonelight", "stone", "stonedark"};
+const blockcolours limestone = {"stonecrack", "stonetop", "stonelight", "stone", "stonedark"};
 
-// dark red granite with gold leaf laid into it: plainly not sandstone
+// pale limestone slabs with gold leaf laid into them: plainly not the red brick
 void templestone(int fig, int v) {
   const int face = col(S, "stone"), leaf = col(S, "leaf"), leaflit = col(S, "leaflight"), leafdk = col(S, "leafdark");
   lcg r{uint32_t(301 + 7 * v)};
   if (v == 1) {
-    bevel(fig, 0, 0, 24, 12, granite, face);
-    bevel(fig, 0, 12, 24, 12, granite, face);
+    bevel(fig, 0, 0, 24, 12, limestone, face);
+    bevel(fig, 0, 12, 24, 12, limestone, face);
   } else {
-    bevel(fig, 0, 0, 24, 24, granite, face);
+    bevel(fig, 0, 0, 24, 24, limestone, face);
   }
   for (int i = 0; i < 18; i++) {   // speckles of the granite
     int x = 2 + r.next(20), y = 2 + r.next(20);

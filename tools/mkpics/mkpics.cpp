@@ -318,13 +318,16 @@ void loadart(const std::string& dir) {
 }
 
 
-const std::array<const backlook*, 3> backlooks = {&redbricklook, &templelook, &icecavelook};
+const std::array<const backlook*, 4> backlooks = {&redbricklook, &templelook, &icecavelook, &contrastlook};
 
 namespace {
 
 // The second enemy: a different figure in its own palette, chosen with the rc file's enemy line.
 constexpr const char* mummypicture = "mummy.lbm";
 constexpr const char* mummypalette = "palette-mummy.txt";
+// the enemy of the high-contrast look, which F7 brings with that background
+constexpr const char* contrastguypicture = "contrastguy.lbm";
+constexpr const char* contrastguypalette = "palette-contrastguy.txt";
 
 void writeset(int s, const std::string& dir, const char* name) {
   writing = &sets[s];
@@ -351,6 +354,9 @@ static void drawall(const std::string& art, F out) {
   loadpalettes(art + "/" + mummypalette);
   drawcharacter(2, mummyfigure);
   out(2, mummypicture);
+  loadpalettes(art + "/" + contrastguypalette);
+  drawcharacter(2, contrastfigure);
+  out(2, contrastguypicture);
 }
 
 int main(int argc, char** argv) {

@@ -72,7 +72,7 @@ struct backlook {
   // band, rx, ry from the middle of the piece
   double (*frame)(int d, double rx, double ry);
 };
-extern const backlook redbricklook, templelook, icecavelook;
+extern const backlook redbricklook, templelook, icecavelook, contrastlook;
 
 // The back wall of a style painted into a figure, in the colours of the given roles.
 void paintwall(int fig, int (*wall)(int, int), const char* face, const char* joint, const char* lit);
@@ -81,7 +81,7 @@ void paintwall(int fig, int (*wall)(int, int), const char* face, const char* joi
 void drawbackground(const backlook& look);
 
 // Kinds of character figure: the shape, not the colours, which are the set's palette.
-enum figurekind { herofigure = 1, goblinfigure, spiralfigure, mummyfigure };
+enum figurekind { herofigure = 1, goblinfigure, spiralfigure, mummyfigure, contrastfigure };
 // Draws the animation figures of a character set (1 hero, 2 enemy, 3 hidden enemy).
 void drawcharacter(int set, figurekind kind);
 // Draws one standing figure of a character into a figure of another set, in that set's colours
@@ -89,6 +89,6 @@ void drawcharacter(int set, figurekind kind);
 void drawmarker(int set, int fig, int who);
 
 // the background styles that are drawn, and the extra enemy
-extern const std::array<const backlook*, 3> backlooks;
+extern const std::array<const backlook*, 4> backlooks;
 
 #endif
