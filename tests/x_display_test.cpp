@@ -244,15 +244,21 @@ TEST_F(display, markedsquaresversuswholecopy) {
 }
 
 TEST_F(display, eachmarkedsquaregoesuponce) {
-  // a sprite that stands still is taken off and put back on the same square in one frame
+  // a sprite that stands still is taken off and put back on the same square in one frame; one
+  // that steps along a row or a column goes up as one band of both squares, never more pixels
   struct row {
     std::vector<markpair> noted;
     unsigned long copies;
   } rows[] = {{{}, 0},
               {{{48, 60}}, 1},
               {{{48, 60}, {48, 60}}, 1},
-              {{{48, 60}, {72, 60}, {48, 60}, {72, 60}, {48, 84}}, 3},
-              {{{48, 60}, {60, 48}}, 2}};
+              {{{48, 60}, {72, 60}, {48, 60}, {72, 60}, {48, 84}}, 2},
+              {{{48, 60}, {60, 48}}, 2},
+              {{{48, 60}, {51, 60}}, 1},
+              {{{48, 60}, {48, 63}}, 1},
+              {{{48, 60}, {51, 63}}, 2},
+              {{{48, 60}, {73, 60}}, 2},
+              {{{48, 60}, {96, 60}, {72, 60}}, 1}};
   for (const auto& r : rows) {
     markpoint = 0;
     for (const auto& m : r.noted) mark(m.x, m.y);
@@ -268,6 +274,15 @@ TEST_F(display, eachmarkedsquaregoesuponce) {
   domarks();
   const auto w = xgrab(win);
   EXPECT_TRUE(allof(w, 48, 60, 48, 24, cola));
+  // squares a column apart go up as two: the column between them stays as the window had it
+  for (const int x : {200, 225}) puttile(x, 300, 0);
+  markpoint = 0;
+  for (const int x : {200, 225}) mark(x, 300);
+  domarks();
+  const auto apart = xgrab(win);
+  EXPECT_TRUE(allof(apart, 200, 300, 24, 24, cola));
+  EXPECT_TRUE(allof(apart, 225, 300, 24, 24, cola));
+  EXPECT_TRUE(allof(apart, 224, 300, 1, 24, {0, 0, 0}));
 }
 
 TEST_F(display, bandcopyclippedatedge) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need (only those missing).
 set -euo pipefail
-pkgs=(build-essential cmake libx11-dev libx11-xcb-dev libxrender-dev libxtst-dev libasound2-dev libpng-dev libsdl2-dev libgtest-dev
+pkgs=(build-essential cmake libx11-dev libx11-xcb-dev libxrender-dev libxfixes-dev libxtst-dev libasound2-dev libpng-dev libsdl2-dev libgtest-dev
       xvfb x11-utils xdotool clang libclang-rt-14-dev
       dpkg-dev file lintian appstream desktop-file-utils netpbm)
 missing=()

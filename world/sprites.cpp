@@ -1,5 +1,6 @@
 // Entities, the sprite list with its erase-save-draw passes, animation figures and the mark list.
 #include <algorithm>
+#include <tuple>
 
 #include "world/worldlocal.h"
 #include "x/x.h"
@@ -21,11 +22,29 @@ static void hide(sprite* s) {
   if (s) s->flags &= ~sprshown;
 }
 
+// the marks of a square that stays as the window shows it
+static void unmark(int x, int y) {
+  int n = 0;
+  for (int i = 0; i < markpoint; ++i)
+    if (marks[i].x != x || marks[i].y != y) marks[n++] = marks[i];
+  std::fill(marks.begin() + n, marks.begin() + markpoint, markpair{});
+  markpoint = n;
+}
+
 void storesprites() {
+  std::array<spot, 16> spots;
+  for (int i = 0; i < 16; ++i) {
+    const sprite& s = spritelist[i];
+    spots[i] = (s.flags & sprshown) ? spot{s.x, s.y, s.figure} : spot{0, 0, -1};
+  }
+  // a sprite that stands as it was drawn keeps its save-under: no store, and no draw or copy
+  // when drawsprites finds it still standing
+  std::array<uint8_t, 16> kept;
+  keepsettled(spots, kept);
   for (int i = 0; i < 16; ++i) {
     sprite& s = spritelist[i];
     if (s.flags & sprshown) {
-      store(s.x, s.y, i);
+      if (!kept[i]) store(s.x, s.y, i);
       s.flags |= sprsaved;
     }
   }
@@ -34,9 +53,12 @@ void storesprites() {
 void drawsprites() {
   for (int i = 15; i >= 0; --i) {
     const sprite& s = spritelist[i];
-    if (s.flags & sprshown) {
+    if (!(s.flags & sprshown)) continue;
+    if (standing(i, s.x, s.y, s.figure)) {
+      unmark(s.x, s.y);  // the restore's mark: the square stays as the window shows it
+    } else {
       mark(s.x, s.y);
-      puttile(s.x, s.y, s.figure);
+      putsprite(s.x, s.y, s.figure, i);
     }
   }
 }
@@ -108,14 +130,44 @@ void mark(int x, int y) {
   marks[markpoint++] = markpair{x, y};
 }
 
+namespace {
+
+struct band {
+  int x0, y0, x1, y1;
+};
+
+// a and b cover exactly the rectangle around both: side by side or one over the other,
+// meeting or overlapping
+bool joins(const band& a, const band& b) {
+  if (a.y0 == b.y0 && a.y1 == b.y1) return a.x0 <= b.x1 && b.x0 <= a.x1;
+  if (a.x0 == b.x0 && a.x1 == b.x1) return a.y0 <= b.y1 && b.y0 <= a.y1;
+  return false;
+}
+
+}  // namespace
+
 void domarks() {
-  // a square noted twice (a sprite that stood still was taken off and put back) goes up once
+  // the squares noted go up as the fewest rectangles that cover just them: a sprite that
+  // stepped along a row or a column goes up as one band, a square noted twice once
+  std::array<band, std::tuple_size_v<decltype(marks)>> bands;
+  int n = 0;
   for (int i = 0; i < markpoint; ++i) {
-    bool again = false;
-    for (int j = 0; j < i && !again; ++j)
-      again = marks[j].x == marks[i].x && marks[j].y == marks[i].y;
-    if (!again) copyupxy(marks[i].x, marks[i].y);
+    band b{marks[i].x, marks[i].y, marks[i].x + 24, marks[i].y + 24};
+    // each join can make another possible: the grown band is tried against the rest again
+    for (int j = 0; j < n;) {
+      if (!joins(bands[j], b)) {
+        ++j;
+        continue;
+      }
+      b = band{std::min(b.x0, bands[j].x0), std::min(b.y0, bands[j].y0), std::max(b.x1, bands[j].x1),
+               std::max(b.y1, bands[j].y1)};
+      bands[j] = bands[--n];
+      j = 0;
+    }
+    bands[n++] = b;
   }
+  for (int i = 0; i < n; ++i)
+    copyupxysize(bands[i].x0, bands[i].y0, bands[i].x1 - bands[i].x0, bands[i].y1 - bands[i].y0);
   dropmarks();
 }
 

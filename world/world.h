@@ -124,6 +124,8 @@ struct markpair { int x, y; };
 // First entry with neither shown nor saved set, now shown at 0,0 figure 0. With all 16 taken it
 // answers a spare entry outside the list, which is never drawn.
 sprite* newsprite();
+// A sprite left standing by the display (x's keepsettled: where and as it was, nothing drawn
+// on its square) keeps its save-under and is neither stored, drawn nor marked again.
 void storesprites();     // saves the frame under every shown entry, 0..15, into its slot
 void drawsprites();      // marks and draws every shown entry, 15 down to 0 (0 on top)
 void restoresprites();   // puts back and marks every saved entry; frees hidden ones
@@ -131,7 +133,7 @@ void spritesoff();       // erase pass, then hides the sprites of figures, holes
 int whichfig(const entity* e);   // animation figure within its picture set (0..95)
 void changesprites();    // while playing: positions and figures of every sprite of play
 void mark(int x, int y); // notes a 24x24 square for the window; the 65th sets x's needwhole
-void domarks();          // copies each noted square once to the window and empties the list
+void domarks();          // copies the noted squares to the window, merged; empties the list
 void dropmarks();        // empties the list without copying (the whole frame goes up instead)
 
 // ---- attempt start, movement, movies -------------------------------------------

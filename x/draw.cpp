@@ -20,6 +20,7 @@ unsigned scaled(int v) { return static_cast<unsigned>(zoom * v); }
 
 // a rectangle of the frame in 640x480 pixels, filled at the zoom
 void fillframe(GC gc, int x, int y, int w, int h) {
+  touch(x, y, w, h);
   XFillRectangle(dp, bgframe, gc, zoom * x, zoom * y, scaled(w), scaled(h));
 }
 
@@ -32,6 +33,8 @@ void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h,
 
 void puttile(int x, int y, int figure) {
   if (!dp || figure < 0 || figure > 383) return;
+  touch(x, y, 24, 24);
+  if (putshape(x, y, figure)) return;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
   // mask first (keeps the frame under transparent pixels), then the colours into the hole
   copyzoomed(artmask, bgframe, andgc, sx, sy, 24, 24, x, y);
@@ -40,11 +43,12 @@ void puttile(int x, int y, int figure) {
 
 void store(int x, int y, int slot) {
   if (!dp || !goodslot(slot)) return;
+  peek(x, y, 24, 24);
+  if (mirrored(x, y, slot)) return;  // the slot holds these very pixels
   copyzoomed(bgframe, storeage, copygc, x, y, 24, 24, 0, 24 * slot);
 }
 
-void restore(int x, int y, int slot) {
-  if (!dp || !goodslot(slot)) return;
+void putback(int x, int y, int slot) {
   copyzoomed(storeage, bgframe, copygc, 0, 24 * slot, 24, 24, x, y);
 }
 
@@ -89,6 +93,7 @@ void drawbox2(int x, int y, int w, int h, int colour) {
   XSetForeground(dp, copygc, colourof(colour));
   // the outline of a thin rectangle, w + 1 by h + 1 pixels, as four bands thick as the zoom
   const int edges[4][4] = {{x, y, w + 1, 1}, {x, y + h, w + 1, 1}, {x, y, 1, h + 1}, {x + w, y, 1, h + 1}};
+  touch(x, y, w + 1, h + 1);
   std::array<XRectangle, 4> r;
   for (int i = 0; i < 4; i++)
     r[i] = {static_cast<short>(zoom * edges[i][0]), static_cast<short>(zoom * edges[i][1]),
@@ -115,6 +120,7 @@ void drawsquare(int x, int y, const uint8_t* idx576) {
   if (!dp || !myimage) return;
   for (int r = 0; r < 24; r++)
     for (int c = 0; c < 24; c++) XPutPixel(myimage, c, r, xcolors[idx576[r * 24 + c]]);
+  touch(x, y, 24, 24);
   if (zoom == 1) {
     XPutImage(dp, bgframe, copygc, myimage, 0, 0, x, y, 24, 24);
     return;
@@ -129,15 +135,16 @@ void drawstring(const char* text, int x, int y, int colour) {
   XSetForeground(dp, copygc, colourof(colour));
   int n = 0;
   while (text[n]) n++;
+  constexpr int above = 20, below = 28;
+  const int top = y - above < 0 ? 0 : y - above;
+  const int bottom = y + below > winh ? winh : y + below;
+  touch(0, top, winw, bottom - top);
   if (zoom == 1) {
     XDrawString(dp, bgframe, copygc, x, y + 12, text, n);
     return;
   }
   // the server's font draws at one size: the band around the line goes down to 640x480
   // scale, takes the text there and goes back up
-  constexpr int above = 20, below = 28;
-  const int top = y - above < 0 ? 0 : y - above;
-  const int bottom = y + below > winh ? winh : y + below;
   rescaled(bgframe, zoom, flat, 1, 0, top, winw, bottom - top, 0, top);
   XDrawString(dp, flat, copygc, x, y + 12, text, n);
   rescaled(flat, 1, bgframe, zoom, 0, top, winw, bottom - top, 0, top);
@@ -145,6 +152,7 @@ void drawstring(const char* text, int x, int y, int colour) {
 
 int readframe(uint8_t* rgb) {
   if (!dp) return 0;
+  peek(0, 0, winw, winh);
   // at a zoom the frame is read at 640x480 scale, one pixel of each square
   if (zoom > 1) rescaled(bgframe, zoom, flat, 1, 0, 0, winw, winh, 0, 0);
   XImage* im = XGetImage(dp, zoom > 1 ? flat : bgframe, 0, 0, winw, winh, AllPlanes, ZPixmap);
@@ -173,5 +181,6 @@ void writechar(int x, int y, int c) {
   if (!dp) return;
   // bytes past the table (a name read from its file may hold them) show the unknown glyph
   const int g = c >= 0 && c < 128 ? fmap[c] : unknownglyph;
+  touch(x, y, 8, 12);
   copyzoomed(artwork, bgframe, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
 }

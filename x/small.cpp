@@ -67,6 +67,7 @@ void putsmall(int x, int y, int figure) {
   const Pixmap work = zoom > 1 ? zoomwork : halfwork, mask = zoom > 1 ? zoommask : halfmask;
   const int sx = smallfig * (figure % 12), sy = smallfig * (figure / 12);
   const unsigned n = static_cast<unsigned>(zoom * smallfig);
+  touch(x, y, smallfig, smallfig);
   XCopyArea(dp, mask, bgframe, andgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
   XCopyArea(dp, work, bgframe, orgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
 }

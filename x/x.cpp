@@ -195,6 +195,7 @@ void openx(int argc, char** argv) {
   andgc = XCreateGC(dp, wi, GCFunction | GCGraphicsExposures, &gv);
   gv.function = GXxor;
   xorgc = XCreateGC(dp, wi, GCFunction | GCGraphicsExposures, &gv);
+  shapesopen();
 
   myimage = XCreateImage(dp, visual, static_cast<unsigned>(xdepth), ZPixmap, 0, nullptr, 24,
                          24, 8, 0);
@@ -220,6 +221,7 @@ void closex() {
   XFreeGC(dp, andgc);
   XFreeGC(dp, orgc);
   XFreeGC(dp, xorgc);
+  shapesclose();
   zoomclose();
   smallclose();
   padclose();
@@ -320,11 +322,15 @@ void putfigure(int set, int fig, int sheetfig) {
   const gfxset& g = gfxsets[set];
   const int sx = 24 * (fig % 12), sy = 24 * (fig / 12);
   const int dx = 24 * (sheetfig % 12), dy = 24 * (sheetfig / 12);
-  for (int y = 0; y < 24; y++)
+  for (int y = 0; y < 24; y++) {
+    uint32_t row = 0;
     for (int x = 0; x < 24; x++) {
       const int c = g.pixels ? g.pixels[(sy + y) * picw + sx + x] : 0;
       XPutPixel(myimage, x, y, c ? map2[g.slots[c]] : 0);
+      if (c) row |= uint32_t{1} << x;
     }
+    shaperow(sheetfig, y, row);
+  }
   XPutImage(dp, artwork1, copygc, myimage, 0, 0, dx, dy, 24, 24);
   for (int y = 0; y < 24; y++)
     for (int x = 0; x < 24; x++) {
@@ -349,6 +355,7 @@ void gfxfetch(int set, int fig, int sheetfig) {
     return;
   putfigure(set, fig, sheetfig);
   zoomsheets(24 * (sheetfig % 12), 24 * (sheetfig / 12), 24, 24);
+  makeshape(sheetfig);
 }
 
 void getfigures() {
@@ -356,6 +363,7 @@ void getfigures() {
   for (int f = 0; f < 384; f++) putfigure(f / 96, f % 96, f);
   // the whole sheet scaled once
   zoomsheets(0, 0, sheetw, sheeth);
+  makeshapes();
 }
 
 void makefigures() {

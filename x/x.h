@@ -105,11 +105,27 @@ void togglefullscreen();
 // Main thread only. None records a mark or copies by itself, except the copy operations.
 // Colour arguments index xcolors (the editor's palette); figures are 0..383.
 
-void puttile(int x, int y, int figure);  // mask AND, then figure OR: index 0 transparent
+void puttile(int x, int y, int figure);  // index 0 transparent: the frame shows through
 // As puttile at half size, 12x12 (every other pixel of every other row): previews of levels.
 void putsmall(int x, int y, int figure);
 void store(int x, int y, int slot);      // 24x24 of the frame into save-under slot 0..19
-void restore(int x, int y, int slot);    // and back
+// and back; done when anything next reads or writes the square (or keepsettled), so that a
+// sprite that stands still can stay on the frame
+void restore(int x, int y, int slot);
+// The sprite passes. putsprite is puttile for the sprite of a slot, remembered with its
+// square. keepsettled, before a frame's stores, takes where each of the 16 slots' sprites is
+// to be shown (figure < 0: not shown) and answers which stay on the frame as they are: the
+// restore asked for the slot waits at that very square, its sprite was drawn there with that
+// figure and copied to the window, nothing has reached the square since, and no sprite put
+// back or drawn anew this frame meets it. Every other restore is done; theirs are held, and
+// dropped when standing then tells drawsprites that the sprite needs no draw (anything that
+// reaches the square before that does the restore after all).
+struct spot {
+  int x, y, figure;
+};
+void putsprite(int x, int y, int figure, int slot);
+void keepsettled(const std::array<spot, 16>& spots, std::array<uint8_t, 16>& kept);
+int standing(int slot, int x, int y, int figure);
 // What the frame loop's copy (core's copyframe) must send beyond the marked squares: the whole
 // frame, the top or the bottom text band. Set by whoever drew there; copyup and copyframe clear
 // them.

@@ -66,6 +66,30 @@ void zoomsurfaces();              // openx, once the GCs exist: every surface, c
 void zoomclose();                 // closex, before the display closes
 void xconfigured(int w, int h);   // scaninput, ConfigureNotify: the window's new size
 
+// Figures drawn in one plain copy through their shapes, clip regions on the server at the zoom
+// (XFIXES 2 or later); without the extension puttile keeps its mask and colour passes.
+void shapesopen();                // openx, after the GCs: the extension and the shapes' GC
+void shapesclose();               // closex
+void shaperow(int sheetfig, int y, uint32_t bits);  // bit x: pixel x of row y is not transparent
+void makeshape(int sheetfig);     // the figure's region at the zoom, from its rows
+void makeshapes();                // every figure's, after a zoom change
+// the figure into the frame through its shape; false when puttile must do the two passes
+bool putshape(int x, int y, int figure);
+
+// Every access to the frame goes through these, in 640x480 pixels, so that the sprites' restores
+// can wait (keep.cpp): peek before reading a rectangle, touch before writing one, shown after
+// copying one to the window. putback is the restore's copy itself.
+void keepreset();                 // openx: no restore waiting, no sprite known on the frame
+void peek(int x, int y, int w, int h);
+void touch(int x, int y, int w, int h);
+void shown(int x, int y, int w, int h);
+void putback(int x, int y, int slot);
+// store's shortcut: slot was last put back at x, y and nothing has reached the square since
+bool mirrored(int x, int y, int slot);
+// Tests set it to draw every figure in two passes and every sprite anew each frame, as the
+// reference the shortcuts must match pixel for pixel.
+extern bool plaindraw;
+
 // The half-size sheets of putsmall: gfxfetch marks them stale, closex frees them.
 extern uint8_t smallstale;
 void smallclose();

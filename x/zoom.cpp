@@ -104,6 +104,7 @@ void resurface(int n) {
   const int old = zoom;
   zoom = n;
   if (!bgframe) return;  // openx makes them at this zoom
+  touch(0, 0, winw, winh);
   const Pixmap frame = surface(winw * n, winh * n), store = surface(24 * n, 24 * storeslots * n);
   rescaled(bgframe, old, frame, n, 0, 0, winw, winh, 0, 0);
   rescaled(storeage, old, store, n, 0, 0, 24, 24 * storeslots, 0, 0);
@@ -121,6 +122,7 @@ void resurface(int n) {
     rescaled(artwork1, 1, artwork, n, 0, 0, sheetw, sheeth, 0, 0);
     rescaled(artmask1, 1, artmask, n, 0, 0, sheetw, sheeth, 0, 0);
   }
+  makeshapes();
   if (n > 1 && !flat) flat = surface(winw, winh);
   if (n == 1 && flat) {
     XFreePixmap(dp, flat);
@@ -268,6 +270,7 @@ void zoomsurfaces() {
   bgframe = surface(winw * n, winh * n);
   storeage = surface(24 * n, 24 * storeslots * n);
   flat = n > 1 ? surface(winw, winh) : 0;
+  keepreset();
 }
 
 void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
@@ -353,7 +356,9 @@ void towindow(int x, int y, int w, int h) {
   if (x + w > winw) w = winw - x;
   if (y + h > winh) h = winh - y;
   if (w <= 0 || h <= 0) return;
+  peek(x, y, w, h);
   // the frame is held at the zoom: a plain copy at every zoom
   XCopyArea(dp, bgframe, wi, copygc, zoom * x, zoom * y, static_cast<unsigned>(zoom * w),
             static_cast<unsigned>(zoom * h), zoomx0 + zoom * x, zoomy0 + zoom * y);
+  shown(x, y, w, h);
 }

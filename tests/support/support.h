@@ -133,6 +133,9 @@ void xexpose(unsigned long win);       // covers win with another window and unc
 // The root's _NET_WORKAREA, as a window manager sets it: one desktop, its free area x, y, w, h.
 void xsetworkarea(int x, int y, int w, int h);
 void xsettle();                        // waits until the server has handled all of the above
+// In-process drawing without its shortcuts, as the reference they must match: every figure in
+// a mask pass and a colour pass, every sprite restored, stored and drawn anew each frame.
+void xplaindraw(bool on);
 // Auto-repeat is switched off on the private server: a held key gives exactly the presses sent.
 
 // The mapped top-level window of process pid titled "X Groxer..."; waits up to ms; 0 if none.

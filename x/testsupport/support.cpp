@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "x/x.h"
+#include "x/xlocal.h"
 
 namespace {
 
@@ -669,3 +670,5 @@ std::string gamerun::out() const { return readfile(outpath); }
 std::string gamerun::err() const { return readfile(errpath); }
 
 gamerun::~gamerun() { kill(); }
+
+void xplaindraw(bool on) { plaindraw = on; }

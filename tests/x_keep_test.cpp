@@ -1,0 +1,182 @@
+// The drawing shortcuts against the plain drawing, frame by frame on a real X server at zoom 2:
+// figures through their shapes instead of two passes, sprites that stand still left on the
+// frame, marks copied up as merged bands. The window and the frame must come out the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/grox.h"
+#include "flow_helpers.h"
+#include "support/support.h"
+#include "world/world.h"
+#include "x/x.h"
+
+namespace {
+
+constexpr int zoomed = 2;
+
+uint64_t hashof(const std::vector<uint8_t>& v) {
+  uint64_t h = 1469598103934665603ull;
+  for (const uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+  return h ^ v.size();
+}
+
+// what one pass showed: the window and the 640x480 frame after every frame, and the requests
+struct seen {
+  std::vector<uint64_t> window, frame;
+  unsigned long requests = 0;
+};
+
+unsigned long win = 0;
+
+void look(seen& s) {
+  s.window.push_back(hashof(xgrabsize(win, winw * zoomed, winh * zoomed)));
+  s.frame.push_back(hashof(framergb()));
+}
+
+void startlevel() {
+  resetrules();
+  playing = 1;
+  clevel = 0;
+  recording = 0;
+  ASSERT_EQ(loadlevel(0), 1);
+  initplay(clevel, 0);
+  clear();
+  paintfield();
+  copyup();
+  xsync();
+}
+
+// One pass of frames with the shortcuts or without: start runs once on the fresh level, frame
+// is one frame's own work (its copy to the window included); after each the window and the
+// frame are looked at, and the requests of the frames (not of the looking) are counted.
+seen pass(bool plain, int frames, const std::function<void()>& start,
+          const std::function<void(int)>& frame) {
+  xplaindraw(plain);
+  seen s;
+  startlevel();
+  start();
+  const unsigned long r0 = xrequests();
+  unsigned long looked = 0;
+  for (int f = 0; f < frames; ++f) {
+    frame(f);
+    const unsigned long r = xrequests();
+    look(s);
+    looked += xrequests() - r;
+  }
+  s.requests = xrequests() - r0 - looked;
+  xplaindraw(false);
+  return s;
+}
+
+// The built-in demo's frames, as the frame loop runs them
+seen demo(bool plain, int frames) {
+  return pass(plain, frames, [] {}, [](int) {
+    restoresprites();
+    playtick();
+    changesprites();
+    storesprites();
+    drawsprites();
+    copyframe();
+  });
+}
+
+// Sprites moved by a script over a plain background, with drawing under and over them: a tile
+// drawn beneath a sprite between its restore and its store, a box drawn over one after the
+// frame's copy (the next restore takes it off again), sprites meeting and parting, one
+// hidden and its entry taken again at the same place with the same figure, and a new one
+// appearing over a standing one, which then walks away; and a frame that stores without drawing.
+seen scripted(bool plain) {
+  std::array<sprite*, 5> sp{};
+  const auto start = [&sp] {
+    spritesoff();
+    restoresprites();
+    copyframe();
+    for (int i = 0; i < 5; ++i) {
+      sp[i] = newsprite();
+      sp[i]->x = 100 + 60 * i;
+      sp[i]->y = 200;
+      sp[i]->figure = 96 + 24 + 2 * i;  // the hero running: every one has pixels
+    }
+  };
+  const auto frame = [&sp](int f) {
+    restoresprites();
+    if (f == 35) {  // a frame that takes the sprites off and stores, but draws none
+      storesprites();
+      copyup();
+      return;
+    }
+    // sprite 1 walks into sprite 2, which stands, and out again; sprite 3 changes figure only
+    if (f >= 10 && f < 40) sp[1]->x += f < 25 ? 3 : -3;
+    if (f % 7 == 0) sp[3]->figure = 96 + 36 + (f / 7) % 4;
+    if (f >= 52) sp[0]->x += 4;
+    if (f == 20) puttile(sp[0]->x, sp[0]->y, 2);  // beneath a standing sprite
+    if (f == 45) sp[4]->flags &= ~sprshown;
+    if (f == 46) {
+      sprite* again = newsprite();
+      again->x = 340;
+      again->y = 200;
+      again->figure = 96 + 24 + 2 * 4;
+      sp[4] = again;
+    }
+    if (f == 50) {
+      sprite* over = newsprite();
+      over->x = sp[0]->x + 2;
+      over->y = sp[0]->y + 1;
+      over->figure = 192 + 24;
+    }
+    storesprites();
+    drawsprites();
+    copyframe();
+    if (f == 30) {
+      drawfillrect(sp[2]->x + 4, sp[2]->y + 4, 8, 5);  // over a standing sprite, after the copy
+      mark(sp[2]->x, sp[2]->y);
+      copyframe();
+    }
+  };
+  return pass(plain, 60, start, frame);
+}
+
+class keep : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    startxvfb("1600x1200x24");
+    setzoom(zoomed);
+    win = flowtest::openlikestart();
+    ASSERT_NE(win, 0u);
+  }
+  static void TearDownTestSuite() {
+    closex();
+    setzoom(1);
+  }
+};
+
+void same(const seen& fast, const seen& plain) {
+
+  ASSERT_EQ(fast.window.size(), plain.window.size());
+  for (size_t f = 0; f < fast.window.size(); ++f) {
+    ASSERT_EQ(fast.frame[f], plain.frame[f]) << "frame " << f;
+    ASSERT_EQ(fast.window[f], plain.window[f]) << "window after frame " << f;
+  }
+  // the shortcuts did take effect: fewer requests reached the server
+  EXPECT_LT(fast.requests, plain.requests);
+}
+
+TEST_F(keep, demoframesshowthesameasplaindrawing) {
+  ASSERT_EQ(xzoom(), zoomed);
+  const seen fast = demo(false, 150);
+  const seen plain = demo(true, 150);
+  same(fast, plain);
+  // the demo moved: not every frame looked alike
+  EXPECT_NE(fast.window.front(), fast.window.back());
+}
+
+TEST_F(keep, spritesmeetingandscribbledonshowthesameasplaindrawing) {
+  const seen fast = scripted(false);
+  const seen plain = scripted(true);
+  same(fast, plain);
+}
+
+}  // namespace
