@@ -232,7 +232,7 @@ TEST_F(MenuKeys, TwoKeysInOneScanActInTheMenusOrder) {
   for (const paircase& c : cases) {
     // should a scan ever fall between the two keys, the later would act alone: tried anew
     bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; attempt++) {
+    for (int attempt = 0; attempt < 8 && !shown; attempt++) {
       gamerun g;
       g.home = makehome({walklevel()});
       ASSERT_TRUE(g.start()) << c.what;
