@@ -142,9 +142,9 @@ TEST_F(Rewind, GoingBackAndPlayingTheSameKeysGivesTheStraightRun) {
   std::unique_ptr<checkpoint> end = std::make_unique<checkpoint>();
   for (const rewindcase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<int> acts = c.level == 0 ? demo : pacing(c.upto);
-    const int start = c.level == 0 ? demomovie0[20] : 5;
     const int played = c.upto + 1;   // with the tick of Backspace's first frame
+    const std::vector<int> acts = c.level == 0 ? demo : pacing(played);
+    const int start = c.level == 0 ? demomovie0[20] : 5;
     const int at = std::max(0, played - 4 * (c.frames - 1));
 
     // the straight run, with the world and picture at the tick the rewind goes back to

@@ -259,6 +259,8 @@ TEST_F(display, eachmarkedsquaregoesuponce) {
               {{{48, 60}, {51, 63}}, 2},
               {{{48, 60}, {73, 60}}, 2},
               {{{48, 60}, {96, 60}, {72, 60}}, 1}};
+  // (each band copied whole, as the plain drawing does, not only the parts written since shown)
+  xplaindraw(true);
   for (const auto& r : rows) {
     markpoint = 0;
     for (const auto& m : r.noted) mark(m.x, m.y);
@@ -267,6 +269,7 @@ TEST_F(display, eachmarkedsquaregoesuponce) {
     EXPECT_EQ(xrequests() - before, r.copies) << r.noted.size();
     EXPECT_EQ(markpoint, 0);
   }
+  xplaindraw(false);
   // and every square noted still reaches the window
   for (const int x : {48, 72}) puttile(x, 60, 0);
   markpoint = 0;

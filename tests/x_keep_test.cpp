@@ -88,6 +88,8 @@ seen demo(bool plain, int frames) {
 // frame's copy (the next restore takes it off again), sprites meeting and parting, one
 // hidden and its entry taken again at the same place with the same figure, and a new one
 // appearing over a standing one, which then walks away; and a frame that stores without drawing.
+// Also a tile and a box over parts of sprites' squares outside their figures, and a slot put back
+// elsewhere than it was stored.
 seen scripted(bool plain) {
   std::array<sprite*, 5> sp{};
   const auto start = [&sp] {
@@ -128,8 +130,22 @@ seen scripted(bool plain) {
       over->figure = 192 + 24;
     }
     storesprites();
+    // a tile over part of a standing sprite's square, between its store and its draw
+    if (f == 25) puttile(sp[2]->x + 13, sp[2]->y + 14, 2);
     drawsprites();
     copyframe();
+    if (f == 33) {  // a thin box over a corner of a standing sprite's square, after the copy
+      drawbox2(sp[4]->x, sp[4]->y, 5, 3, 7);
+      mark(sp[4]->x, sp[4]->y);
+      copyframe();
+    }
+    if (f == 40) {  // a slot put back elsewhere than it was stored, on squares nothing marked
+      store(420, 120, 19);
+      puttile(420, 120, 96 + 24);
+      restore(437, 131, 19);
+      mark(420, 120);
+      mark(437, 131);
+    }
     if (f == 30) {
       drawfillrect(sp[2]->x + 4, sp[2]->y + 4, 8, 5);  // over a standing sprite, after the copy
       mark(sp[2]->x, sp[2]->y);

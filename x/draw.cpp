@@ -24,16 +24,19 @@ void fillframe(GC gc, int x, int y, int w, int h) {
   XFillRectangle(dp, bgframe, gc, zoom * x, zoom * y, scaled(w), scaled(h));
 }
 
-// a copy between surfaces held at the zoom, in 640x480 pixels
+}  // namespace
+
 void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy) {
   XCopyArea(dp, src, dst, gc, zoom * sx, zoom * sy, scaled(w), scaled(h), zoom * dx, zoom * dy);
 }
 
-}  // namespace
-
 void puttile(int x, int y, int figure) {
   if (!dp || figure < 0 || figure > 383) return;
-  touch(x, y, 24, 24);
+  // the pixels outside the figure's box stay as they are in either way of drawing
+  int bx = 0, by = 0, bw = 24, bh = 24;
+  if (!plaindraw) figurebox(figure, bx, by, bw, bh);
+  if (bw <= 0) return;
+  touch(x + bx, y + by, bw, bh);
   if (putshape(x, y, figure)) return;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
   // mask first (keeps the frame under transparent pixels), then the colours into the hole
@@ -45,11 +48,7 @@ void store(int x, int y, int slot) {
   if (!dp || !goodslot(slot)) return;
   peek(x, y, 24, 24);
   if (mirrored(x, y, slot)) return;  // the slot holds these very pixels
-  copyzoomed(bgframe, storeage, copygc, x, y, 24, 24, 0, 24 * slot);
-}
-
-void putback(int x, int y, int slot) {
-  copyzoomed(storeage, bgframe, copygc, 0, 24 * slot, 24, 24, x, y);
+  savefrom(x, y, slot);
 }
 
 void copyup() {

@@ -78,6 +78,7 @@ bool pendingmeets(int x, int y, int w, int h) {
 }  // namespace
 
 void keepreset() {
+  changedreset();
   npending = 0;
   drawn.fill(drawing{});
   mirrors.fill(mirror{});
@@ -90,6 +91,7 @@ void peek(int x, int y, int w, int h) {
 void touch(int x, int y, int w, int h) {
   peek(x, y, w, h);
   reached(x, y, w, h);
+  towrite(x, y, w, h, -1);
 }
 
 bool mirrored(int x, int y, int slot) {

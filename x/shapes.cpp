@@ -104,6 +104,32 @@ void makeshapes() {
     if (known[f]) makeshape(f);
 }
 
+void figurebox(int figure, int& x, int& y, int& w, int& h) {
+  x = y = 0;
+  w = h = 24;
+  if (figure < 0 || figure >= figures || !known[figure]) return;
+  uint32_t cols = 0;
+  int top = 24, bottom = 0;
+  for (int r = 0; r < 24; r++) {
+    const uint32_t bits = shaperows[figure][r];
+    if (!bits) continue;
+    cols |= bits;
+    if (r < top) top = r;
+    bottom = r + 1;
+  }
+  if (!cols) {
+    w = h = 0;
+    return;
+  }
+  int left = 0, right = 24;
+  while (!(cols >> left & 1)) left++;
+  while (!(cols >> (right - 1) & 1)) right--;
+  x = left;
+  y = top;
+  w = right - left;
+  h = bottom - top;
+}
+
 bool putshape(int x, int y, int figure) {
   if (!fixes || plaindraw || !known[figure]) return false;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);

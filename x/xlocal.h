@@ -75,6 +75,9 @@ void makeshape(int sheetfig);     // the figure's region at the zoom, from its r
 void makeshapes();                // every figure's, after a zoom change
 // the figure into the frame through its shape; false when puttile must do the two passes
 bool putshape(int x, int y, int figure);
+// the box around the figure's pixels (in its square; 0 wide when it has none, the whole
+// square when its shape is not known)
+void figurebox(int figure, int& x, int& y, int& w, int& h);
 
 // Every access to the frame goes through these, in 640x480 pixels, so that the sprites' restores
 // can wait (keep.cpp): peek before reading a rectangle, touch before writing one, shown after
@@ -84,6 +87,18 @@ void peek(int x, int y, int w, int h);
 void touch(int x, int y, int w, int h);
 void shown(int x, int y, int w, int h);
 void putback(int x, int y, int slot);
+
+// What changed (changed.cpp). A store takes the frame's pixels of its square only as something
+// is about to write them, a restore puts back only the part taken, and a copy to the window
+// takes only the parts of its rectangle written since they were last shown; plaindraw takes
+// and copies every square whole.
+void changedreset();              // keepreset: nothing stored, the whole window to be copied
+// before a write into the rectangle: every stored slot but except takes its pixels there
+void towrite(int x, int y, int w, int h, int except);
+void savefrom(int x, int y, int slot);  // store: the slot is to hold its square from now on
+void copyparts(int x, int y, int w, int h);  // towindow's copy, inside the frame
+// a copy between surfaces held at the zoom, in 640x480 pixels
+void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy);
 // store's shortcut: slot was last put back at x, y and nothing has reached the square since
 bool mirrored(int x, int y, int slot);
 // Tests set it to draw every figure in two passes and every sprite anew each frame, as the

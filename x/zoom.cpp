@@ -357,8 +357,7 @@ void towindow(int x, int y, int w, int h) {
   if (y + h > winh) h = winh - y;
   if (w <= 0 || h <= 0) return;
   peek(x, y, w, h);
-  // the frame is held at the zoom: a plain copy at every zoom
-  XCopyArea(dp, bgframe, wi, copygc, zoom * x, zoom * y, static_cast<unsigned>(zoom * w),
-            static_cast<unsigned>(zoom * h), zoomx0 + zoom * x, zoomy0 + zoom * y);
+  // the frame is held at the zoom: plain copies at every zoom, of what changed
+  copyparts(x, y, w, h);
   shown(x, y, w, h);
 }

@@ -1,0 +1,196 @@
+// Only the pixels that change: a save-under takes the frame's pixels of its square when
+// something is about to write them, a restore puts back only those, and a copy to the window
+// takes only the parts of its rectangle written since they were last shown.
+#include "x/xlocal.h"
+
+namespace {
+
+struct rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+bool blank(const rect& r) { return r.w <= 0 || r.h <= 0; }
+
+long area(const rect& r) { return blank(r) ? 0 : static_cast<long>(r.w) * r.h; }
+
+rect cut(const rect& a, const rect& b) {
+  const int x0 = a.x > b.x ? a.x : b.x, y0 = a.y > b.y ? a.y : b.y;
+  const int x1 = a.x + a.w < b.x + b.w ? a.x + a.w : b.x + b.w;
+  const int y1 = a.y + a.h < b.y + b.h ? a.y + a.h : b.y + b.h;
+  return x1 > x0 && y1 > y0 ? rect{x0, y0, x1 - x0, y1 - y0} : rect{};
+}
+
+// the rectangle around both (a blank one adds nothing)
+rect around(const rect& a, const rect& b) {
+  if (blank(a)) return b;
+  if (blank(b)) return a;
+  const int x0 = a.x < b.x ? a.x : b.x, y0 = a.y < b.y ? a.y : b.y;
+  const int x1 = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+  const int y1 = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+  return rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool within(const rect& a, const rect& b) {
+  return !blank(b) && a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+// a less b: at most four rectangles (the bands above and below b, then its two sides)
+int minus(const rect& a, const rect& b, std::array<rect, 4>& out) {
+  const rect c = cut(a, b);
+  if (blank(c)) {
+    out[0] = a;
+    return 1;
+  }
+  int n = 0;
+  const auto add = [&](rect r) {
+    if (!blank(r)) out[n++] = r;
+  };
+  add({a.x, a.y, a.w, c.y - a.y});
+  add({a.x, c.y + c.h, a.w, a.y + a.h - c.y - c.h});
+  add({a.x, c.y, c.x - a.x, c.h});
+  add({c.x + c.w, c.y, a.x + a.w - c.x - c.w, c.h});
+  return n;
+}
+
+rect squareat(int x, int y) { return rect{x, y, 24, 24}; }
+
+// what a slot's save-under holds
+struct saving {
+  int x = 0, y = 0;
+  bool stored = false;  // the frame's pixels of the square at x, y as they were at the store
+  rect held;            // the part of the square taken so far (frame coordinates)
+};
+std::array<saving, storeslots> saves;
+
+// parts of the frame written since a copy to the window last took them
+constexpr int maxchanged = 64;
+std::array<rect, maxchanged> changed;
+int nchanged = 0;
+bool allchanged = true;  // too many to list: every copy takes its whole rectangle
+
+// the slot takes the part of r in its square that it does not hold yet, so that it holds the
+// rectangle around both (the pixels outside what it held are still as at the store)
+void take(int slot, const rect& r) {
+  saving& s = saves[slot];
+  const rect part = cut(r, squareat(s.x, s.y));
+  if (blank(part) || within(part, s.held)) return;
+  const rect grown = around(s.held, part);
+  std::array<rect, 4> bits;
+  const int n = blank(s.held) ? (bits[0] = grown, 1) : minus(grown, s.held, bits);
+  for (int i = 0; i < n; i++)
+    copyzoomed(bgframe, storeage, copygc, bits[i].x, bits[i].y, bits[i].w, bits[i].h,
+               bits[i].x - s.x, bits[i].y - s.y + 24 * slot);
+  s.held = grown;
+}
+
+void note(const rect& w) {
+  const rect r = cut(w, rect{0, 0, winw, winh});
+  if (allchanged || blank(r)) return;
+  int n = 0;
+  for (int i = 0; i < nchanged; i++) {
+    if (within(r, changed[i])) return;
+    if (!within(changed[i], r)) changed[n++] = changed[i];
+  }
+  nchanged = n;
+  if (nchanged == maxchanged) {
+    allchanged = true;
+    nchanged = 0;
+    return;
+  }
+  changed[nchanged++] = r;
+}
+
+// the window has taken the rectangle r: what was changed there is no longer
+void taken(const rect& r) {
+  if (within(rect{0, 0, winw, winh}, r)) {
+    nchanged = 0;
+    allchanged = false;
+    return;
+  }
+  if (allchanged) return;
+  std::array<rect, maxchanged> left;
+  int n = 0;
+  for (int i = 0; i < nchanged; i++) {
+    std::array<rect, 4> bits;
+    const int k = minus(changed[i], r, bits);
+    if (n + k > maxchanged) {
+      allchanged = true;
+      nchanged = 0;
+      return;
+    }
+    for (int j = 0; j < k; j++) left[n++] = bits[j];
+  }
+  changed = left;
+  nchanged = n;
+}
+
+void copyout(const rect& r) {
+  XCopyArea(dp, bgframe, wi, copygc, zoom * r.x, zoom * r.y, static_cast<unsigned>(zoom * r.w),
+            static_cast<unsigned>(zoom * r.h), zoomx0 + zoom * r.x, zoomy0 + zoom * r.y);
+}
+
+}  // namespace
+
+void changedreset() {
+  saves.fill(saving{});
+  nchanged = 0;
+  allchanged = true;
+}
+
+void towrite(int x, int y, int w, int h, int except) {
+  const rect r{x, y, w, h};
+  for (int i = 0; i < storeslots; i++)
+    if (saves[i].stored && i != except) take(i, r);
+  note(r);
+}
+
+void savefrom(int x, int y, int slot) {
+  saves[slot] = saving{x, y, true, rect{}};
+  // the plain drawing takes the whole square at once
+  if (plaindraw) take(slot, squareat(x, y));
+}
+
+void putback(int x, int y, int slot) {
+  saving& s = saves[slot];
+  // never stored: the slot's pixels as they are; put back elsewhere: the whole square it holds
+  if (!s.stored) s = saving{x, y, true, squareat(x, y)};
+  if (plaindraw || s.x != x || s.y != y) take(slot, squareat(s.x, s.y));
+  const rect from = s.held;
+  const rect to{x + from.x - s.x, y + from.y - s.y, from.w, from.h};
+  if (blank(to)) return;
+  towrite(to.x, to.y, to.w, to.h, slot);
+  copyzoomed(storeage, bgframe, copygc, from.x - s.x, from.y - s.y + 24 * slot, from.w, from.h,
+             to.x, to.y);
+  // the square now shows what the slot holds, the part it holds at the same place
+  s = saving{x, y, true, to};
+}
+
+void copyparts(int x, int y, int w, int h) {
+  const rect band{x, y, w, h};
+  // the whole frame goes whole: the window may have lost its pixels (an exposure, a new size)
+  if (plaindraw || allchanged || within(rect{0, 0, winw, winh}, band)) {
+    copyout(band);
+    taken(band);
+    return;
+  }
+  // the changed parts inside the band; two that overlap much go as the rectangle around both
+  std::array<rect, maxchanged> parts;
+  int n = 0;
+  for (int i = 0; i < nchanged; i++) {
+    const rect c = cut(changed[i], band);
+    if (!blank(c)) parts[n++] = c;
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < n && !merged; i++)
+      for (int j = i + 1; j < n && !merged; j++) {
+        const rect a = around(parts[i], parts[j]);
+        if (area(a) > area(parts[i]) + area(parts[j])) continue;
+        parts[i] = a;
+        parts[j] = parts[--n];
+        merged = true;
+      }
+  }
+  for (int i = 0; i < n; i++) copyout(parts[i]);
+  taken(band);
+}
