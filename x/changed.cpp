@@ -54,13 +54,19 @@ int minus(const rect& a, const rect& b, std::array<rect, 4>& out) {
 
 rect squareat(int x, int y) { return rect{x, y, 24, 24}; }
 
-// what a slot's save-under holds
+// What a slot's save-under holds. The backdrop is the frame without the sprites' figures; a
+// slot's square there stays as it was at the store until something other than a figure is to
+// be drawn over it, and then the slot takes it (own). A square that met a figure at the store
+// is taken from the frame at once, as before.
 struct saving {
   int x = 0, y = 0;
-  bool stored = false;  // the frame's pixels of the square at x, y as they were at the store
-  rect held;            // the part of the square taken so far (frame coordinates)
+  bool stored = false;
+  bool own = false;  // the slot holds the square; else the backdrop does
 };
 std::array<saving, storeslots> saves;
+
+// the box of each slot's figure on the frame, until a restore covers it (blank: none)
+std::array<rect, storeslots> figures;
 
 // parts of the frame written since a copy to the window last took them
 constexpr int maxchanged = 64;
@@ -68,19 +74,23 @@ std::array<rect, maxchanged> changed;
 int nchanged = 0;
 bool allchanged = true;  // too many to list: every copy takes its whole rectangle
 
-// the slot takes the part of r in its square that it does not hold yet, so that it holds the
-// rectangle around both (the pixels outside what it held are still as at the store)
-void take(int slot, const rect& r) {
+// the slot takes its square from the backdrop (from the frame when fromframe)
+void take(int slot, bool fromframe) {
   saving& s = saves[slot];
-  const rect part = cut(r, squareat(s.x, s.y));
-  if (blank(part) || within(part, s.held)) return;
-  const rect grown = around(s.held, part);
-  std::array<rect, 4> bits;
-  const int n = blank(s.held) ? (bits[0] = grown, 1) : minus(grown, s.held, bits);
-  for (int i = 0; i < n; i++)
-    copyzoomed(bgframe, storeage, copygc, bits[i].x, bits[i].y, bits[i].w, bits[i].h,
-               bits[i].x - s.x, bits[i].y - s.y + 24 * slot);
-  s.held = grown;
+  copyzoomed(fromframe ? bgframe : backdrop, storeage, copygc, s.x, s.y, 24, 24, 0, 24 * slot);
+  s.own = true;
+}
+
+bool onfigure(const rect& r) {
+  for (const rect& f : figures)
+    if (!blank(cut(f, r))) return true;
+  return false;
+}
+
+// the figures' boxes inside r are gone from the frame
+void unfigure(const rect& r) {
+  for (rect& f : figures)
+    if (within(f, r)) f = rect{};
 }
 
 void note(const rect& w) {
@@ -133,36 +143,56 @@ void copyout(const rect& r) {
 
 void changedreset() {
   saves.fill(saving{});
+  figures.fill(rect{});
   nchanged = 0;
   allchanged = true;
 }
 
-void towrite(int x, int y, int w, int h, int except) {
+void towrite(int x, int y, int w, int h, bool opaque) {
   const rect r{x, y, w, h};
   for (int i = 0; i < storeslots; i++)
-    if (saves[i].stored && i != except) take(i, r);
+    if (saves[i].stored && !saves[i].own && !blank(cut(r, squareat(saves[i].x, saves[i].y))))
+      take(i, false);
   note(r);
+  if (opaque) unfigure(r);
+}
+
+bool plainlayer(int x, int y, int w, int h) { return !onfigure(rect{x, y, w, h}); }
+
+void figurewrite(int x, int y, int w, int h, int slot) {
+  const rect r{x, y, w, h};
+  note(r);
+  figures[slot] = around(figures[slot], r);
 }
 
 void savefrom(int x, int y, int slot) {
-  saves[slot] = saving{x, y, true, rect{}};
-  // the plain drawing takes the whole square at once
-  if (plaindraw) take(slot, squareat(x, y));
+  saves[slot] = saving{x, y, true, false};
+  // a figure in the square, or the plain drawing: the frame's pixels now
+  if (plaindraw || onfigure(squareat(x, y))) take(slot, true);
 }
 
 void putback(int x, int y, int slot) {
   saving& s = saves[slot];
-  // never stored: the slot's pixels as they are; put back elsewhere: the whole square it holds
-  if (!s.stored) s = saving{x, y, true, squareat(x, y)};
-  if (plaindraw || s.x != x || s.y != y) take(slot, squareat(s.x, s.y));
-  const rect from = s.held;
-  const rect to{x + from.x - s.x, y + from.y - s.y, from.w, from.h};
-  if (blank(to)) return;
-  towrite(to.x, to.y, to.w, to.h, slot);
-  copyzoomed(storeage, bgframe, copygc, from.x - s.x, from.y - s.y + 24 * slot, from.w, from.h,
-             to.x, to.y);
-  // the square now shows what the slot holds, the part it holds at the same place
-  s = saving{x, y, true, to};
+  const rect to = squareat(x, y);
+  if (!s.stored) s = saving{x, y, true, true};  // never stored: the slot as it is
+  if (!s.own && (plaindraw || s.x != x || s.y != y)) take(slot, false);
+  if (!s.own) {
+    // the frame differs from the backdrop only where figures lie
+    rect r;
+    for (const rect& f : figures) r = around(r, cut(f, to));
+    if (!blank(r)) {
+      note(r);
+      copyzoomed(backdrop, bgframe, copygc, r.x, r.y, r.w, r.h, r.x, r.y);
+      unfigure(r);
+    }
+    return;
+  }
+  // the slot's pixels go to the frame and to the backdrop alike
+  towrite(x, y, 24, 24, true);
+  copyzoomed(storeage, bgframe, copygc, 0, 24 * slot, 24, 24, x, y);
+  copyzoomed(storeage, backdrop, copygc, 0, 24 * slot, 24, 24, x, y);
+  s.x = x;
+  s.y = y;
 }
 
 void copyparts(int x, int y, int w, int h) {

@@ -18,10 +18,36 @@ bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
 
 unsigned scaled(int v) { return static_cast<unsigned>(zoom * v); }
 
-// a rectangle of the frame in 640x480 pixels, filled at the zoom
+// what is drawn that is not a sprite's figure goes to the frame and the backdrop alike
+std::array<Drawable, 2> layers() { return {bgframe, backdrop}; }
+
+// a rectangle of the frame in 640x480 pixels, filled at the zoom (opaque with copygc)
 void fillframe(GC gc, int x, int y, int w, int h) {
-  touch(x, y, w, h);
-  XFillRectangle(dp, bgframe, gc, zoom * x, zoom * y, scaled(w), scaled(h));
+  touch(x, y, w, h, gc == copygc);
+  for (const Drawable d : layers())
+    XFillRectangle(dp, d, gc, zoom * x, zoom * y, scaled(w), scaled(h));
+}
+
+// the box of the figure's pixels in its square (the whole square for the plain drawing)
+bool figurebounds(int figure, int& bx, int& by, int& bw, int& bh) {
+  bx = by = 0;
+  bw = bh = 24;
+  if (!plaindraw) figurebox(figure, bx, by, bw, bh);
+  return bw > 0;
+}
+
+void tileinto(Drawable dst, int x, int y, int figure) {
+  if (putshape(dst, x, y, figure)) return;
+  const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
+  // mask first (keeps the frame under transparent pixels), then the colours into the hole
+  copyzoomed(artmask, dst, andgc, sx, sy, 24, 24, x, y);
+  copyzoomed(artwork, dst, orgc, sx, sy, 24, 24, x, y);
+}
+
+// after a scaled write into the frame where no figure lies (the frame's pixels there are the
+// backdrop's): the backdrop takes the same pixels in a plain copy
+void frametobackdrop(int x, int y, int w, int h) {
+  copyzoomed(bgframe, backdrop, copygc, x, y, w, h, x, y);
 }
 
 }  // namespace
@@ -30,18 +56,19 @@ void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h,
   XCopyArea(dp, src, dst, gc, zoom * sx, zoom * sy, scaled(w), scaled(h), zoom * dx, zoom * dy);
 }
 
+// the pixels outside the figure's box stay as they are in either way of drawing
 void puttile(int x, int y, int figure) {
-  if (!dp || figure < 0 || figure > 383) return;
-  // the pixels outside the figure's box stay as they are in either way of drawing
-  int bx = 0, by = 0, bw = 24, bh = 24;
-  if (!plaindraw) figurebox(figure, bx, by, bw, bh);
-  if (bw <= 0) return;
+  int bx, by, bw, bh;
+  if (!dp || figure < 0 || figure > 383 || !figurebounds(figure, bx, by, bw, bh)) return;
   touch(x + bx, y + by, bw, bh);
-  if (putshape(x, y, figure)) return;
-  const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
-  // mask first (keeps the frame under transparent pixels), then the colours into the hole
-  copyzoomed(artmask, bgframe, andgc, sx, sy, 24, 24, x, y);
-  copyzoomed(artwork, bgframe, orgc, sx, sy, 24, 24, x, y);
+  for (const Drawable d : layers()) tileinto(d, x, y, figure);
+}
+
+void spritefigure(int x, int y, int figure, int slot) {
+  int bx, by, bw, bh;
+  if (!dp || figure < 0 || figure > 383 || !figurebounds(figure, bx, by, bw, bh)) return;
+  touchfigure(x + bx, y + by, bw, bh, slot);
+  tileinto(bgframe, x, y, figure);
 }
 
 void store(int x, int y, int slot) {
@@ -98,7 +125,7 @@ void drawbox2(int x, int y, int w, int h, int colour) {
     r[i] = {static_cast<short>(zoom * edges[i][0]), static_cast<short>(zoom * edges[i][1]),
             static_cast<unsigned short>(zoom * edges[i][2]),
             static_cast<unsigned short>(zoom * edges[i][3])};
-  XFillRectangles(dp, bgframe, copygc, r.data(), 4);
+  for (const Drawable d : layers()) XFillRectangles(dp, d, copygc, r.data(), 4);
 }
 
 void drawfillrect(int x, int y, int size, int colour) {
@@ -119,14 +146,15 @@ void drawsquare(int x, int y, const uint8_t* idx576) {
   if (!dp || !myimage) return;
   for (int r = 0; r < 24; r++)
     for (int c = 0; c < 24; c++) XPutPixel(myimage, c, r, xcolors[idx576[r * 24 + c]]);
-  touch(x, y, 24, 24);
+  touch(x, y, 24, 24, true);
   if (zoom == 1) {
-    XPutImage(dp, bgframe, copygc, myimage, 0, 0, x, y, 24, 24);
+    for (const Drawable d : layers()) XPutImage(dp, d, copygc, myimage, 0, 0, x, y, 24, 24);
     return;
   }
   // at a zoom: the square at 640x480 scale, then scaled once into the frame
   XPutImage(dp, flat, copygc, myimage, 0, 0, x, y, 24, 24);
   rescaled(flat, 1, bgframe, zoom, x, y, 24, 24, x, y);
+  frametobackdrop(x, y, 24, 24);  // opaque: the square is the same in both
 }
 
 void drawstring(const char* text, int x, int y, int colour) {
@@ -137,16 +165,25 @@ void drawstring(const char* text, int x, int y, int colour) {
   constexpr int above = 20, below = 28;
   const int top = y - above < 0 ? 0 : y - above;
   const int bottom = y + below > winh ? winh : y + below;
-  touch(0, top, winw, bottom - top);
+  const int h = bottom - top;
+  touch(0, top, winw, h);
   if (zoom == 1) {
-    XDrawString(dp, bgframe, copygc, x, y + 12, text, n);
+    for (const Drawable d : layers()) XDrawString(dp, d, copygc, x, y + 12, text, n);
     return;
   }
   // the server's font draws at one size: the band around the line goes down to 640x480
-  // scale, takes the text there and goes back up
-  rescaled(bgframe, zoom, flat, 1, 0, top, winw, bottom - top, 0, top);
+  // scale, takes the text there and goes back up; the backdrop's band likewise where it is
+  // not the frame's
+  const bool plain = plainlayer(0, top, winw, h);
+  if (!plain) {
+    rescaled(backdrop, zoom, flat, 1, 0, top, winw, h, 0, top);
+    XDrawString(dp, flat, copygc, x, y + 12, text, n);
+    rescaled(flat, 1, backdrop, zoom, 0, top, winw, h, 0, top);
+  }
+  rescaled(bgframe, zoom, flat, 1, 0, top, winw, h, 0, top);
   XDrawString(dp, flat, copygc, x, y + 12, text, n);
-  rescaled(flat, 1, bgframe, zoom, 0, top, winw, bottom - top, 0, top);
+  rescaled(flat, 1, bgframe, zoom, 0, top, winw, h, 0, top);
+  if (plain) frametobackdrop(0, top, winw, h);
 }
 
 int readframe(uint8_t* rgb) {
@@ -180,6 +217,7 @@ void writechar(int x, int y, int c) {
   if (!dp) return;
   // bytes past the table (a name read from its file may hold them) show the unknown glyph
   const int g = c >= 0 && c < 128 ? fmap[c] : unknownglyph;
-  touch(x, y, 8, 12);
-  copyzoomed(artwork, bgframe, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
+  touch(x, y, 8, 12, true);
+  for (const Drawable d : layers())
+    copyzoomed(artwork, d, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
 }

@@ -88,10 +88,16 @@ void peek(int x, int y, int w, int h) {
   if (npending && pendingmeets(x, y, w, h)) flushpending();
 }
 
-void touch(int x, int y, int w, int h) {
+void touch(int x, int y, int w, int h, bool opaque) {
   peek(x, y, w, h);
   reached(x, y, w, h);
-  towrite(x, y, w, h, -1);
+  towrite(x, y, w, h, opaque);
+}
+
+void touchfigure(int x, int y, int w, int h, int slot) {
+  peek(x, y, w, h);
+  reached(x, y, w, h);
+  figurewrite(x, y, w, h, slot);
 }
 
 bool mirrored(int x, int y, int slot) {
@@ -121,7 +127,7 @@ void restore(int x, int y, int slot) {
 
 void putsprite(int x, int y, int figure, int slot) {
   if (!dp || !goodslot(slot)) return;
-  puttile(x, y, figure);
+  spritefigure(x, y, figure, slot);
   drawn[slot] = drawing{x, y, figure, true, false, false};
 }
 

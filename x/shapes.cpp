@@ -130,18 +130,18 @@ void figurebox(int figure, int& x, int& y, int& w, int& h) {
   h = bottom - top;
 }
 
-bool putshape(int x, int y, int figure) {
+bool putshape(Drawable dst, int x, int y, int figure) {
   if (!fixes || plaindraw || !known[figure]) return false;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
   const unsigned side = static_cast<unsigned>(24 * zoom);
   // nothing to draw, or every pixel: then no shape is needed
   if (empty(figure)) return true;
   if (opaque(figure)) {
-    XCopyArea(dp, artwork, bgframe, copygc, zoom * sx, zoom * sy, side, side, zoom * x, zoom * y);
+    XCopyArea(dp, artwork, dst, copygc, zoom * sx, zoom * sy, side, side, zoom * x, zoom * y);
     return true;
   }
   if (!regions[figure]) return false;
   XFixesSetGCClipRegion(dp, shapegc, zoom * x, zoom * y, regions[figure]);
-  XCopyArea(dp, artwork, bgframe, shapegc, zoom * sx, zoom * sy, side, side, zoom * x, zoom * y);
+  XCopyArea(dp, artwork, dst, shapegc, zoom * sx, zoom * sy, side, side, zoom * x, zoom * y);
   return true;
 }

@@ -68,8 +68,10 @@ void putsmall(int x, int y, int figure) {
   const int sx = smallfig * (figure % 12), sy = smallfig * (figure / 12);
   const unsigned n = static_cast<unsigned>(zoom * smallfig);
   touch(x, y, smallfig, smallfig);
-  XCopyArea(dp, mask, bgframe, andgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
-  XCopyArea(dp, work, bgframe, orgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
+  for (const Drawable d : {bgframe, backdrop}) {
+    XCopyArea(dp, mask, d, andgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
+    XCopyArea(dp, work, d, orgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
+  }
 }
 
 void smallclose() {

@@ -22,6 +22,7 @@ extern GC copygc, andgc, orgc, xorgc;
 // same pixmaps at zoom 1); flat is a 640x480 scratch surface at zoom above 1, else 0.
 extern Pixmap bgframe, artwork, artmask, storeage;
 extern Pixmap artwork1, artmask1, flat;
+extern Pixmap backdrop;            // the frame without the sprites' figures (changed.cpp)
 extern XImage* myimage;
 extern char* imageloc;
 // interned by openx: the close button's message is WM_PROTOCOLS holding WM_DELETE_WINDOW
@@ -74,7 +75,7 @@ void shaperow(int sheetfig, int y, uint32_t bits);  // bit x: pixel x of row y i
 void makeshape(int sheetfig);     // the figure's region at the zoom, from its rows
 void makeshapes();                // every figure's, after a zoom change
 // the figure into the frame through its shape; false when puttile must do the two passes
-bool putshape(int x, int y, int figure);
+bool putshape(Drawable dst, int x, int y, int figure);
 // the box around the figure's pixels (in its square; 0 wide when it has none, the whole
 // square when its shape is not known)
 void figurebox(int figure, int& x, int& y, int& w, int& h);
@@ -84,17 +85,25 @@ void figurebox(int figure, int& x, int& y, int& w, int& h);
 // copying one to the window. putback is the restore's copy itself.
 void keepreset();                 // openx: no restore waiting, no sprite known on the frame
 void peek(int x, int y, int w, int h);
-void touch(int x, int y, int w, int h);
+void touch(int x, int y, int w, int h, bool opaque = false);
+void touchfigure(int x, int y, int w, int h, int slot);  // a sprite's figure, into the frame alone
+void spritefigure(int x, int y, int figure, int slot);     // puttile into the frame alone
 void shown(int x, int y, int w, int h);
 void putback(int x, int y, int slot);
 
-// What changed (changed.cpp). A store takes the frame's pixels of its square only as something
-// is about to write them, a restore puts back only the part taken, and a copy to the window
-// takes only the parts of its rectangle written since they were last shown; plaindraw takes
-// and copies every square whole.
+// What changed (changed.cpp). The backdrop is the frame without the sprites' figures: whatever
+// else is drawn reaches both, so a restore is a copy from the backdrop of the figures' boxes
+// and a store copies nothing, unless something other than a figure is drawn over the square
+// before its restore; a copy to the window takes only the parts of its rectangle written since
+// they were last shown. plaindraw stores and restores every square whole.
 void changedreset();              // keepreset: nothing stored, the whole window to be copied
-// before a write into the rectangle: every stored slot but except takes its pixels there
-void towrite(int x, int y, int w, int h, int except);
+// before a write into the rectangle of the frame and the backdrop: the slots whose squares it
+// meets take them; opaque: every pixel of the rectangle is written
+void towrite(int x, int y, int w, int h, bool opaque);
+// before a sprite's figure is drawn into the rectangle of the frame alone
+void figurewrite(int x, int y, int w, int h, int slot);
+// no figure lies in the rectangle: the frame's pixels there are the backdrop's
+bool plainlayer(int x, int y, int w, int h);
 void savefrom(int x, int y, int slot);  // store: the slot is to hold its square from now on
 void copyparts(int x, int y, int w, int h);  // towindow's copy, inside the frame
 // a copy between surfaces held at the zoom, in 640x480 pixels

@@ -9,7 +9,7 @@
 #include "x/xlocal.h"
 
 int zoom = 1, zoomx0 = 0, zoomy0 = 0;
-Pixmap artwork1 = 0, artmask1 = 0, flat = 0;
+Pixmap artwork1 = 0, artmask1 = 0, flat = 0, backdrop = 0;
 
 namespace {
 
@@ -106,11 +106,15 @@ void resurface(int n) {
   if (!bgframe) return;  // openx makes them at this zoom
   touch(0, 0, winw, winh);
   const Pixmap frame = surface(winw * n, winh * n), store = surface(24 * n, 24 * storeslots * n);
+  const Pixmap back = surface(winw * n, winh * n);
   rescaled(bgframe, old, frame, n, 0, 0, winw, winh, 0, 0);
+  rescaled(backdrop, old, back, n, 0, 0, winw, winh, 0, 0);
   rescaled(storeage, old, store, n, 0, 0, 24, 24 * storeslots, 0, 0);
   XFreePixmap(dp, bgframe);
+  XFreePixmap(dp, backdrop);
   XFreePixmap(dp, storeage);
   bgframe = frame;
+  backdrop = back;
   storeage = store;
   if (artwork != artwork1) XFreePixmap(dp, artwork);
   if (artmask != artmask1) XFreePixmap(dp, artmask);
@@ -268,6 +272,7 @@ void zoomsurfaces() {
   artwork = n > 1 ? surface(sheetw * n, sheeth * n) : artwork1;
   artmask = n > 1 ? surface(sheetw * n, sheeth * n) : artmask1;
   bgframe = surface(winw * n, winh * n);
+  backdrop = surface(winw * n, winh * n);
   storeage = surface(24 * n, 24 * storeslots * n);
   flat = n > 1 ? surface(winw, winh) : 0;
   keepreset();
@@ -295,7 +300,7 @@ void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w,
 void zoomclose() {
   render = tried = false;
   format = nullptr;
-  artwork1 = artmask1 = flat = 0;  // the server frees the pixmaps with the connection
+  artwork1 = artmask1 = flat = backdrop = 0;  // the server frees the pixmaps with the connection
   zoom = 1;
   zoomx0 = zoomy0 = 0;
   full = 0;

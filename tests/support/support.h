@@ -136,6 +136,9 @@ void xsettle();                        // waits until the server has handled all
 // In-process drawing without its shortcuts, as the reference they must match: every figure in
 // a mask pass and a colour pass, every sprite restored, stored and drawn anew each frame.
 void xplaindraw(bool on);
+// In-process drawing from now until closex as on a server without XFIXES 2 (whose Xvfb does
+// not run): every figure in its two passes, the other shortcuts kept.
+void xnofixes();
 // Auto-repeat is switched off on the private server: a held key gives exactly the presses sent.
 
 // The mapped top-level window of process pid titled "X Groxer..."; waits up to ms; 0 if none.

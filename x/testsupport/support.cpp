@@ -672,3 +672,5 @@ std::string gamerun::err() const { return readfile(errpath); }
 gamerun::~gamerun() { kill(); }
 
 void xplaindraw(bool on) { plaindraw = on; }
+
+void xnofixes() { shapesclose(); }
