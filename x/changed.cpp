@@ -1,6 +1,7 @@
-// Only the pixels that change: a save-under takes the frame's pixels of its square when
-// something is about to write them, a restore puts back only those, and a copy to the window
-// takes only the parts of its rectangle written since they were last shown.
+// Only the pixels that change: the sprites' save-unders are held by the backdrop (the frame
+// without the figures) until something else is drawn over their squares, a restore copies back
+// only the figures' boxes, and a copy to the window takes only the parts of its rectangle
+// written since they were last shown.
 #include "x/xlocal.h"
 
 namespace {
