@@ -130,9 +130,10 @@ struct solvewatch {
   void (*failed)(int start, int why, void* data) = nullptr;
   void* data = nullptr;
 };
-// Searches a game that wins stored level g: start values from start (or, at -1, a spread of
-// six), beam candidates kept a depth. 1 found, into out; 0 none. Uses (and leaves changed)
-// the whole world and core state and forgets resourcename: run it in a tool or a child.
+// Searches a game that wins stored level g with groxgen's route finder: start values from
+// start (three in turn, or, at -1, a spread of six), beam candidates kept a depth. 1 found,
+// into out; 0 none. Uses (and leaves changed) the whole world and core state and forgets
+// resourcename: run it in a tool or a child.
 int solvelevel(const grid& g, int start, int beam, solvegame& out, const solvewatch& watch);
 // The movie record of s with the holder's name (at most 16 bytes): its length, at most moviemax.
 int solverecord(const solvegame& s, const char* holder, uint8_t* rec);

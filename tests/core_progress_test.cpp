@@ -137,7 +137,7 @@ TEST(CoreProgress, TheFirstLevelOfASetShowsItsTitleWithTheName) {
     for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(shown, r.line);
   }
-  EXPECT_STREQ(settitle(55), "Pyramids");
+  EXPECT_STREQ(settitle(110), "Pyramids");
   EXPECT_STREQ(settitle(0), builtinlevel);
   EXPECT_STREQ(settitle(200), ownlevels);
 }

@@ -297,7 +297,7 @@ libraryreport keepsallrules() {
     levelreport l;
     l.level = n;
     l.measured = true;
-    l.f.difficulty = n;
+    l.difficulty = n;
     l.f.gold = 12;
     l.name = "Level " + std::to_string(n);
     l.hint = "Two enemies";
@@ -327,7 +327,7 @@ TEST(Figures, EveryRuleOfTheLibraryHasAFixtureThatBreaksIt) {
       {[](libraryreport& r) { r.manyenemies = 19; }, "four or five enemies: 19"},
       {[](libraryreport& r) { r.correlation = 0.79; }, "rank correlation"},
       {[](libraryreport& r) { r.hardesttenth = 9; }, "on average: 9"},
-      {[](libraryreport& r) { r.levels[3].f.difficulty = 137; }, "harder than its easiest (136): 1"},
+      {[](libraryreport& r) { r.levels[3].difficulty = 137; }, "harder than its easiest (136): 1"},
       {[](libraryreport& r) { r.levels[7].name = "LEVEL 3"; }, "levels 3 and 8 share the name"},
       {[](libraryreport& r) { r.levels[5].hint = "Four enemies wait"; }, "level 6 names 4 enemies, the level has 2"},
       {[](libraryreport& r) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Puts the library in order: the tutorial as it stands, then each themed set from its easiest
-# level to its hardest by groxtool's difficulty figure, the sets in their fixed order, and last
+# level to its hardest by the agents' difficulty that groxtool stats prints, the sets from the
+# easiest on average to the hardest (the Finale last of them), and last
 # the Masters, the hardest tenth of the library. Optionally takes new level texts (with their
 # movies beside) into the sets first. Files are renamed NNN-name; sets.members keeps the set of
 # each level and the ranges of sets.list follow.
@@ -40,11 +41,17 @@ def figures(build, paths):
         subprocess.run([tool, "compile", gxl] + paths, check=True, stdout=subprocess.DEVNULL)
         out = subprocess.run([tool, "stats", "--levels", gxl], capture_output=True, text=True).stdout
     rows = {}
+    head = None
     for line in out.splitlines():
+        if line.startswith("level "):
+            # the agents' wins stand under one heading; the other columns a word each
+            head = line.replace("agents 1 4 16", "agents1 agents4 agents16").split()
+            continue
         f = line.replace("*", " ").split()
-        if f and f[0].isdigit() and len(f) >= 12:
-            rows[int(f[0])] = {"difficulty": int(f[1]), "gold": int(f[6]), "likest": int(f[9]),
-                               "share": float(f[10].rstrip("%")), "dig": f[11] == "yes"}
+        if head and f and f[0].isdigit() and len(f) == len(head):
+            c = dict(zip(head, f))
+            rows[int(f[0])] = {"difficulty": int(c["difficulty"]), "gold": int(c["gold"]), "likest": int(c["likest"]),
+                               "share": float(c["share"].rstrip("%")), "dig": c["dig"] == "yes"}
     return rows, out
 
 
@@ -82,7 +89,8 @@ def main():
     def mean(s):
         group = [diff[b] for b in bases if members[b] == s]
         return sum(group) / max(1, len(group))
-    middle = sorted((s for s, _, _ in SETS[1:-1]), key=mean)
+    # (the Finale, crowds again with everything else, stays the last of them)
+    middle = sorted((s for s, _, _ in SETS[1:-2]), key=mean) + ["finale"]
     setorder = ["tutorial"] + middle + ["master"]
     order = []
     for s in setorder:

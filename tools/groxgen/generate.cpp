@@ -310,7 +310,7 @@ std::string trycandidate(int k, void* data) {
     m.difficulty = agentdifficulty(m);
   }
   if (m.difficulty < w.lo || m.difficulty > w.hi) return "";
-  if (moviehead + movie.runs.size() > size_t(moviemax)) return "";
+  if (searchwhy(movie) == searchtoolong) return "";
   std::string s(g.begin(), g.end());
   for (const int v : {moviestart, movie.ticks, movie.total, m.wins[0], m.wins[1], m.wins[2], m.shortest, m.difficulty})
     putint(s, v);

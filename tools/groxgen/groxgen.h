@@ -16,13 +16,25 @@
 
 // ---- the route finder ------------------------------------------------------------------
 
+// What the search reached after one depth, for a progress line: the states made at that
+// depth and the best of them (its rank, the gold it has still to take, the hero's cell).
+struct searchstep {
+  int depth;
+  int states;
+  long rank;
+  int gold;
+  int herocell;
+};
 // One beam search: level g from start value start (0..23), keeping the width best states at
-// each step, giving up on a way longer than maxticks ticks.
+// each step, giving up on a way longer than maxticks ticks. each, when given, is called after
+// every depth that did not win (it costs one restore of the world a depth).
 struct searchjob {
   grid g{};
   int start = 0;
   int width = 400;
   int maxticks = 30000;
+  void (*each)(const searchstep& s, void* data) = nullptr;
+  void* data = nullptr;
 };
 struct searchresult {
   bool won = false;
@@ -30,6 +42,10 @@ struct searchresult {
   int32_t total = 0;            // the score with the tally's bonuses, as the movie states it
   std::vector<uint8_t> runs;    // count, action pairs of the winning game
 };
+// Why a search gave no game that a movie can hold: 0 it gave one, searchnowin it found no
+// win, searchtoolong its win has more runs than a movie holds.
+constexpr int searchnowin = 1, searchtoolong = 2;
+int searchwhy(const searchresult& r);
 constexpr int solvewidth = 400;   // the route finder's own beam
 // The search, in this process (the world's state of play is replaced).
 void search(const searchjob& j, searchresult& r);

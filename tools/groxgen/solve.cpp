@@ -256,6 +256,11 @@ void search(const searchjob& j, searchresult& r) {
     for (size_t i = 0; i < st.order.size(); ++i) st.order[i] = int(i);
     std::stable_sort(st.order.begin(), st.order.end(),
                      [&st](int a, int b) { return st.next[size_t(a)].rank < st.next[size_t(b)].rank; });
+    if (j.each && won < 0 && !st.next.empty()) {
+      const cand& best = st.next[size_t(st.order[0])];
+      restoreworld(best.s);
+      j.each(searchstep{depth, int(st.next.size()), best.rank, numgold, herocell()}, j.data);
+    }
     st.frontier.resize(std::min(st.order.size(), size_t(j.width)));
     for (size_t i = 0; i < st.frontier.size(); ++i) st.frontier[i] = st.next[size_t(st.order[i])];
   }
@@ -278,6 +283,11 @@ void search(const searchjob& j, searchresult& r) {
       }
     }
   }
+}
+
+int searchwhy(const searchresult& r) {
+  if (!r.won) return searchnowin;
+  return moviehead + r.runs.size() > size_t(moviemax) ? searchtoolong : 0;
 }
 
 bool levelreach(const grid& g, std::string& why) {

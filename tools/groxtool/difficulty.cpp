@@ -7,7 +7,7 @@
 
 #include "core/grox.h"
 #include "tools/groxgen/groxgen.h"
-#include "tools/groxtool/groxtool.h"
+#include "tools/groxtool/figures.h"
 #include "tools/groxtool/levtext.h"
 
 namespace {

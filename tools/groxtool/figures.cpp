@@ -10,6 +10,7 @@
 
 #include "core/grox.h"
 #include "edit/edit.h"
+#include "tools/groxgen/groxgen.h"
 #include "tools/groxtool/levtext.h"
 
 namespace {
@@ -185,7 +186,7 @@ constexpr std::array<element, 10> elements = {{{cbrick, "brick"}, {cstone, "ston
 
 }  // namespace
 
-void measurelibrary(libraryreport& r) {
+void measurelibrary(libraryreport& r, bool agents, int cores) {
   r = libraryreport{};
   std::vector<grid> grids;
   for (int n = 1; n <= maxresources / 2 && loadlevel(n); ++n) {
@@ -212,6 +213,7 @@ void measurelibrary(libraryreport& r) {
     r.banded += l.bandrows >= bandlimit;
     l.measured = measurelevel(n, l.f);
     r.unmeasured += !l.measured;
+    l.difficulty = agents ? knowndifficulty(levelsum(rec.data())) : 0;
     r.levels.push_back(l);
   }
   const size_t n = grids.size();
@@ -232,10 +234,30 @@ void measurelibrary(libraryreport& r) {
         r.worstb = int(b + 1);
       }
     }
+  if (agents) {
+    // the levels no difficulty file knows are played by the agents, all at once
+    std::vector<grid> unknown;
+    std::vector<int> given;
+    std::vector<size_t> which;
+    for (size_t k = 0; k < n; ++k)
+      if (r.levels[k].difficulty < 0) {
+        unknown.push_back(grids[k]);
+        given.push_back(r.levels[k].measured ? r.levels[k].f.ticks : 0);
+        which.push_back(k);
+      }
+    std::vector<agentmeasure> measures;
+    if (!unknown.empty()) measureall(unknown, given, cores > 0 ? cores : machinecores(), measures);
+    for (size_t j = 0; j < which.size(); ++j) r.levels[which[j]].difficulty = measures[j].difficulty;
+  }
+  rankorder(r);
+}
+
+void rankorder(libraryreport& r) {
+  const size_t n = r.levels.size();
   std::vector<double> number, difficulty;
   for (const levelreport& l : r.levels) {
     number.push_back(l.level);
-    difficulty.push_back(l.f.difficulty);
+    difficulty.push_back(l.difficulty);
   }
   r.correlation = rankcorrelation(number, difficulty);
   double most = -1;
@@ -282,10 +304,10 @@ std::vector<std::string> librarybreaks(const libraryreport& r) {
   // the last tenth holds the hardest levels: none before it is harder than its easiest
   const int last = n - n / tenths;
   int easiestlast = 1 << 30, hardestbefore = -1, above = 0;
-  for (int k = last; k < n; ++k) easiestlast = std::min(easiestlast, r.levels[size_t(k)].f.difficulty);
+  for (int k = last; k < n; ++k) easiestlast = std::min(easiestlast, r.levels[size_t(k)].difficulty);
   for (int k = 0; k < last; ++k) {
-    hardestbefore = std::max(hardestbefore, r.levels[size_t(k)].f.difficulty);
-    above += r.levels[size_t(k)].f.difficulty > easiestlast;
+    hardestbefore = std::max(hardestbefore, r.levels[size_t(k)].difficulty);
+    above += r.levels[size_t(k)].difficulty > easiestlast;
   }
   add(n >= tenths && above > 0, "levels before the last tenth harder than its easiest (" + num(easiestlast) +
                                     "): " + num(above) + ", the hardest " + num(hardestbefore));

@@ -36,6 +36,13 @@ constexpr int bandlimit = 4;   // a level with this many such rows is built of h
 // Spearman's rank correlation of x and y (ties share their mean rank); 0 when either is constant.
 double rankcorrelation(const std::vector<double>& x, const std::vector<double>& y);
 
+// The difficulty of the level whose record has checksum sum, from the difficulty file beside
+// the resource file or, with none there for it, beside the library; -1 when neither has it.
+int knowndifficulty(uint32_t sum);
+// Writes the difficulty file beside the library at path: a line for each sum with its
+// difficulty. 0, or -1 (errno says why) and the old file as it was.
+int writedifficulties(const char* library, const std::vector<uint32_t>& sums, const std::vector<int>& difficulty);
+
 // The figures of every level of the current resource file and how the library as a whole
 // meets the rules of a varied library in rising order.
 struct levelreport {
@@ -45,6 +52,7 @@ struct levelreport {
   int bandrows = 0;
   int likest = 0;          // the other level sharing the largest part of cells, 0 with none
   double share = 0;        // that part: same cells / cells non-empty in either
+  int difficulty = 0;      // the agents' measure, 0..100: what the order is held to
   std::string name, hint;  // from the name file beside the library
   int starts = 0;          // enemy starts
   bool digforgold = false; // some gold is reached only by digging
@@ -59,12 +67,16 @@ struct libraryreport {
   double worstshare = 0;
   std::array<int, 16> levelswith{};  // levels holding each code
   int manyenemies = 0;             // levels with four or five enemies
-  double correlation = 0;          // of level number and difficulty
+  double correlation = 0;          // of level number and the agents' difficulty
   int hardesttenth = 0;            // the tenth of the library (1..10, by number) hardest on average
   std::string summary() const;     // one line: worst pair, band count, correlation
 };
 constexpr int tenths = 10;         // the last tenth of the levels holds the hardest levels
-void measurelibrary(libraryreport& r);
+// Every level's figures; with agents, also its difficulty, from the difficulty files where they
+// know the level and played by the agents on cores cores where not, and the order figures.
+void measurelibrary(libraryreport& r, bool agents = true, int cores = 0);
+// The correlation and the hardest tenth from the levels' difficulties.
+void rankorder(libraryreport& r);
 // The rules the library breaks, one line each; empty when it keeps them all.
 std::vector<std::string> librarybreaks(const libraryreport& r);
 

@@ -35,12 +35,6 @@ int reportdamage(const char* verbname);
 // naming the verb and the file, and exitfail.
 int cannotwrite(const char* verbname, const char* path);
 
-// The difficulty of the level whose record has checksum sum, from the difficulty file beside
-// the resource file or, with none there for it, beside the library; -1 when neither has it.
-int knowndifficulty(uint32_t sum);
-// Writes the difficulty file beside the library at path: a line for each sum with its
-// difficulty. 0, or -1 (errno says why) and the old file as it was.
-int writedifficulties(const char* library, const std::vector<uint32_t>& sums, const std::vector<int>& difficulty);
 // The arguments the level verbs share: positional words, --levels FILE and --force.
 struct args {
   std::vector<const char*> words;

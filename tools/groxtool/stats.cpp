@@ -25,7 +25,7 @@ int statsverb(int argc, char** argv) {
   worldreset();
   if (!useresourcefile(levels)) return exitfail;
   libraryreport r;
-  measurelibrary(r);
+  measurelibrary(r, false);
   // the agents play every level at once, spread over the cores
   std::vector<grid> grids;
   std::vector<int> given;
@@ -36,14 +36,13 @@ int statsverb(int argc, char** argv) {
   }
   std::vector<agentmeasure> measures;
   measureall(grids, given, cores, measures);
-  std::vector<double> number, measured;
+  for (size_t k = 0; k < r.levels.size(); ++k) r.levels[k].difficulty = measures[k].difficulty;
+  rankorder(r);
   std::printf("level  difficulty  agents 1 4 16  shortest  route  ticks  digs  turns  close  gold  enemies  bands  "
               "likest  share  dig\n");
   for (size_t k = 0; k < r.levels.size(); ++k) {
     const levelreport& l = r.levels[k];
     const agentmeasure& m = measures[k];
-    number.push_back(l.level);
-    measured.push_back(m.difficulty);
     std::printf("%04d   %10d  %6d %2d %2d  %8d", l.level, m.difficulty, m.wins[0], m.wins[1], m.wins[2], m.shortest);
     if (l.measured)
       std::printf("  %5d  %5d  %4d  %5d  %5d  %4d  %7d", l.f.difficulty, l.f.ticks, l.f.digs, l.f.turns, l.f.close,
@@ -54,7 +53,6 @@ int statsverb(int argc, char** argv) {
                 l.digforgold ? "yes" : "no");
   }
   std::printf("%s\n", r.summary().c_str());
-  std::printf("rank correlation of level number and difficulty: %.3f\n", rankcorrelation(number, measured));
   const auto breaks = librarybreaks(r);
   for (const std::string& b : breaks) std::printf("breaks: %s\n", b.c_str());
   if (breaks.empty()) std::printf("the library keeps every rule\n");
