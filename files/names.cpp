@@ -31,6 +31,16 @@ void cleanfield(char* dst, int size, const char* src, int len) {
   dst[k] = 0;
 }
 
+// The last two fields of a line, from p to end: the one up to a tab into a, what follows the
+// tab (nothing without one) into b.
+template <size_t A, size_t B>
+void lasttwo(const char* p, const char* end, std::array<char, A>& a, std::array<char, B>& b) {
+  const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+  cleanfield(a.data(), static_cast<int>(A), p, static_cast<int>((tab ? tab : end) - p));
+  b[0] = 0;
+  if (tab) cleanfield(b.data(), static_cast<int>(B), tab + 1, static_cast<int>(end - tab - 1));
+}
+
 // Splits one line (no line end) into its fields; false when it is not a line of the format.
 bool parseline(const char* line, int len, levelname& out) {
   const char* end = line + len;
@@ -48,13 +58,9 @@ bool parseline(const char* line, int len, levelname& out) {
     sum = sum << 4 | static_cast<uint32_t>(v);
   }
   if (p >= end || *p++ != '\t') return false;
-  const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
-  const char* nameend = tab ? tab : end;
   out.level = n;
   out.sum = sum;
-  cleanfield(out.name.data(), static_cast<int>(out.name.size()), p, static_cast<int>(nameend - p));
-  out.hint[0] = 0;
-  if (tab) cleanfield(out.hint.data(), static_cast<int>(out.hint.size()), tab + 1, static_cast<int>(end - tab - 1));
+  lasttwo(p, end, out.name, out.hint);
   return true;
 }
 
@@ -77,13 +83,9 @@ bool parseset(const char* line, int len, setrecord& out) {
   const char* p = line + setwordlen;
   const int first = tabbednumber(p, end), last = tabbednumber(p, end);
   if (first < 0 || last < first) return false;
-  const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
-  const char* titleend = tab ? tab : end;
   out.first = first;
   out.last = last;
-  cleanfield(out.title.data(), static_cast<int>(out.title.size()), p, static_cast<int>(titleend - p));
-  out.intro[0] = 0;
-  if (tab) cleanfield(out.intro.data(), static_cast<int>(out.intro.size()), tab + 1, static_cast<int>(end - tab - 1));
+  lasttwo(p, end, out.title, out.intro);
   return true;
 }
 

@@ -7,16 +7,7 @@ using namespace flowtest;
 
 namespace {
 
-class FlowBeat : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    win = openlikestart();
-    ASSERT_NE(win, 0u);
-  }
-  static void TearDownTestSuite() { closex(); }
-  static unsigned long win;
-};
-unsigned long FlowBeat::win = 0;
+class FlowBeat : public windowonly {};
 
 // The hero on the floor beside a ladder up and out, an enemy coming along the floor from the
 // right: waiting gets him caught, right and then up wins.

@@ -49,21 +49,31 @@ inline unsigned long openlikestart() {
   return win;
 }
 
-// A suite whose cases drive the frame loop in this process: the game's window as the program's
-// start opens it, and the timer thread that gives the frames their ticks.
-class windowsuite : public ::testing::Test {
+// A suite whose cases drive the frame loop in this process, giving each frame its tick
+// themselves: the game's window as the program's start opens it.
+class windowonly : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     win = openlikestart();
+    ASSERT_NE(win, 0u);
+  }
+  static void TearDownTestSuite() { closex(); }
+  static inline unsigned long win = 0;
+};
+
+// The same with the timer thread that gives the frames their ticks.
+class windowsuite : public windowonly {
+ public:
+  static void SetUpTestSuite() {
+    windowonly::SetUpTestSuite();
     ASSERT_NE(win, 0u);
     timer = std::thread(itimerthread);
   }
   static void TearDownTestSuite() {
     killme.store(1);
     timer.join();
-    closex();
+    windowonly::TearDownTestSuite();
   }
-  static inline unsigned long win = 0;
   static inline std::thread timer;
 };
 

@@ -15,16 +15,7 @@ using namespace worldcompare;
 
 namespace {
 
-class Rewind : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    win = openlikestart();
-    ASSERT_NE(win, 0u);
-  }
-  static void TearDownTestSuite() { closex(); }
-  static unsigned long win;
-};
-unsigned long Rewind::win = 0;
+class Rewind : public windowonly {};
 
 bool keyssent = false;   // keys went to the server since the last frame
 

@@ -18,9 +18,6 @@ bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
 
 unsigned scaled(int v) { return static_cast<unsigned>(zoom * v); }
 
-// what is drawn that is not a sprite's figure goes to the frame and the backdrop alike
-std::array<Drawable, 2> layers() { return {bgframe, backdrop}; }
-
 // a rectangle of the frame in 640x480 pixels, filled at the zoom (opaque with copygc)
 void fillframe(GC gc, int x, int y, int w, int h) {
   touch(x, y, w, h, gc == copygc);
@@ -51,6 +48,8 @@ void frametobackdrop(int x, int y, int w, int h) {
 }
 
 }  // namespace
+
+std::array<Drawable, 2> layers() { return {bgframe, backdrop}; }
 
 void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy) {
   XCopyArea(dp, src, dst, gc, zoom * sx, zoom * sy, scaled(w), scaled(h), zoom * dx, zoom * dy);

@@ -68,7 +68,7 @@ void putsmall(int x, int y, int figure) {
   const int sx = smallfig * (figure % 12), sy = smallfig * (figure / 12);
   const unsigned n = static_cast<unsigned>(zoom * smallfig);
   touch(x, y, smallfig, smallfig);
-  for (const Drawable d : {bgframe, backdrop}) {
+  for (const Drawable d : layers()) {
     XCopyArea(dp, mask, d, andgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
     XCopyArea(dp, work, d, orgc, zoom * sx, zoom * sy, n, n, zoom * x, zoom * y);
   }

@@ -106,6 +106,8 @@ void figurewrite(int x, int y, int w, int h, int slot);
 bool plainlayer(int x, int y, int w, int h);
 void savefrom(int x, int y, int slot);  // store: the slot is to hold its square from now on
 void copyparts(int x, int y, int w, int h);  // towindow's copy, inside the frame
+// what is drawn that is not a sprite's figure goes to both: the frame and the backdrop
+std::array<Drawable, 2> layers();
 // a copy between surfaces held at the zoom, in 640x480 pixels
 void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy);
 // store's shortcut: slot was last put back at x, y and nothing has reached the square since

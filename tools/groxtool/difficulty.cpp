@@ -47,6 +47,31 @@ int knowndifficulty(uint32_t sum) {
   return lookup(std::string(libname.data()) + "/" + difficultyfile, sum);
 }
 
+uint32_t gridsum(const grid& g) {
+  std::array<uint8_t, levelrecsize> rec{};
+  packlevel(g, rec.data());
+  return levelsum(rec.data());
+}
+
+std::vector<int> difficultiesof(const std::vector<grid>& gs, const std::vector<int>& given, int cores) {
+  std::vector<int> out;
+  std::vector<grid> unknown;
+  std::vector<int> ticks;
+  std::vector<size_t> which;
+  for (size_t k = 0; k < gs.size(); ++k) {
+    out.push_back(knowndifficulty(gridsum(gs[k])));
+    if (out.back() >= 0) continue;
+    unknown.push_back(gs[k]);
+    ticks.push_back(k < given.size() ? given[k] : 0);
+    which.push_back(k);
+  }
+  // the agents play all the levels no file knows at once, spread over the cores
+  std::vector<agentmeasure> measures;
+  if (!unknown.empty()) measureall(unknown, ticks, cores > 0 ? cores : machinecores(), measures);
+  for (size_t j = 0; j < which.size(); ++j) out[which[j]] = measures[j].difficulty;
+  return out;
+}
+
 int writedifficulties(const char* library, const std::vector<uint32_t>& sums, const std::vector<int>& difficulty) {
   std::string text;
   for (size_t k = 0; k < sums.size() && k < difficulty.size(); ++k) {

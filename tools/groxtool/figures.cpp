@@ -213,7 +213,6 @@ void measurelibrary(libraryreport& r, bool agents, int cores) {
     r.banded += l.bandrows >= bandlimit;
     l.measured = measurelevel(n, l.f);
     r.unmeasured += !l.measured;
-    l.difficulty = agents ? knowndifficulty(levelsum(rec.data())) : 0;
     r.levels.push_back(l);
   }
   const size_t n = grids.size();
@@ -234,21 +233,11 @@ void measurelibrary(libraryreport& r, bool agents, int cores) {
         r.worstb = int(b + 1);
       }
     }
-  if (agents) {
-    // the levels no difficulty file knows are played by the agents, all at once
-    std::vector<grid> unknown;
-    std::vector<int> given;
-    std::vector<size_t> which;
-    for (size_t k = 0; k < n; ++k)
-      if (r.levels[k].difficulty < 0) {
-        unknown.push_back(grids[k]);
-        given.push_back(r.levels[k].measured ? r.levels[k].f.ticks : 0);
-        which.push_back(k);
-      }
-    std::vector<agentmeasure> measures;
-    if (!unknown.empty()) measureall(unknown, given, cores > 0 ? cores : machinecores(), measures);
-    for (size_t j = 0; j < which.size(); ++j) r.levels[which[j]].difficulty = measures[j].difficulty;
-  }
+  if (!agents) return;
+  std::vector<int> given;
+  for (const levelreport& l : r.levels) given.push_back(l.measured ? l.f.ticks : 0);
+  const std::vector<int> difficulties = difficultiesof(grids, given, cores);
+  for (size_t k = 0; k < n; ++k) r.levels[k].difficulty = difficulties[k];
   rankorder(r);
 }
 

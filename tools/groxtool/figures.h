@@ -39,6 +39,12 @@ double rankcorrelation(const std::vector<double>& x, const std::vector<double>& 
 // The difficulty of the level whose record has checksum sum, from the difficulty file beside
 // the resource file or, with none there for it, beside the library; -1 when neither has it.
 int knowndifficulty(uint32_t sum);
+// The checksum of g's record, as the name and difficulty files key a level.
+uint32_t gridsum(const grid& g);
+// The difficulty of each level gs[k]: the difficulty files' where they know it, else what the
+// agents find playing it on cores cores (0: every core), given[k] the ticks of a game known to
+// win it (0: none).
+std::vector<int> difficultiesof(const std::vector<grid>& gs, const std::vector<int>& given, int cores);
 // Writes the difficulty file beside the library at path: a line for each sum with its
 // difficulty. 0, or -1 (errno says why) and the old file as it was.
 int writedifficulties(const char* library, const std::vector<uint32_t>& sums, const std::vector<int>& difficulty);
@@ -72,8 +78,8 @@ struct libraryreport {
   std::string summary() const;     // one line: worst pair, band count, correlation
 };
 constexpr int tenths = 10;         // the last tenth of the levels holds the hardest levels
-// Every level's figures; with agents, also its difficulty, from the difficulty files where they
-// know the level and played by the agents on cores cores where not, and the order figures.
+// Every level's figures; with agents, also its difficulty (difficultiesof) and the order
+// figures, which rankorder gives once the caller has set the difficulties itself.
 void measurelibrary(libraryreport& r, bool agents = true, int cores = 0);
 // The correlation and the hardest tenth from the levels' difficulties.
 void rankorder(libraryreport& r);

@@ -48,7 +48,6 @@ int levelarg(const char* verbname, const char* text, int lowest = 1);
 bool haslevel(int n);                 // the resource file holds level n
 // Level n's name line while its record is unchanged: true and e filled.
 bool nameof(int n, levelname& e);
-uint32_t gridsum(const grid& g);      // the checksum of g's record
 
 int replayverb(int argc, char** argv);
 int listverb(int argc, char** argv);

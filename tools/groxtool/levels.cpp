@@ -116,12 +116,6 @@ std::string readsets(const char* path, std::string& lines) {
   return "";
 }
 
-uint32_t gridsum(const grid& g) {
-  std::array<uint8_t, levelrecsize> rec{};
-  packlevel(g, rec.data());
-  return levelsum(rec.data());
-}
-
 namespace {
 
 // writes level g as level n and drops its movie in one replace, as the level editor does;
@@ -170,22 +164,19 @@ int listverb(int argc, char** argv) {
   worldreset();
   findlib();  // the library, for the name file of a home that has none of its own yet
   if (!useresourcefile(a.levels)) return exitfail;
-  // the agents play every level with a game that wins it, all at once over the cores
-  // (those the difficulty file beside it or beside the library knows are not played again)
+  // the difficulty of every level with a game that wins it (those the difficulty file beside it
+  // or beside the library knows are not played again)
   std::vector<grid> grids;
-  std::vector<int> given, which(maxlevel + 1, -1), known(maxlevel + 1, -1);
+  std::vector<int> given, which(maxlevel + 1, -1);
   for (int n = 1; n <= maxlevel; ++n) {
     levelfigures f;
     if (!haslevel(n) || !measurelevel(n, f)) continue;   // a stored game that no longer wins has no difficulty
     loadlevel(n);   // the level as stored, not as the replay left it
-    known[size_t(n)] = knowndifficulty(gridsum(levelbuff));
-    if (known[size_t(n)] >= 0) continue;
     which[size_t(n)] = int(grids.size());
     grids.push_back(levelbuff);
     given.push_back(f.ticks);
   }
-  std::vector<agentmeasure> measures;
-  measureall(grids, given, machinecores(), measures);
+  const std::vector<int> difficulties = difficultiesof(grids, given, 0);
   int count = 0;
   const setrecord* group = nullptr;
   for (int n = 1; n <= maxlevel; ++n) {
@@ -210,9 +201,7 @@ int listverb(int argc, char** argv) {
       continue;
     }
     const int k = which[size_t(n)];
-    const std::string difficulty = known[size_t(n)] >= 0 ? std::to_string(known[size_t(n)])
-                                   : k >= 0             ? std::to_string(measures[size_t(k)].difficulty)
-                                                        : "-";
+    const std::string difficulty = k >= 0 ? std::to_string(difficulties[size_t(k)]) : "-";
     // the name column only when the level has a name: the holder ends the line otherwise
     if (*name)
       std::printf("%04d   yes     %10d  %10s  %-16s  %s\n", n, best, difficulty.c_str(),
