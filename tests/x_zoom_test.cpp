@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/grox.h"
+#include "flow_helpers.h"
 #include "support/support.h"
 #include "x/x.h"
 
@@ -212,6 +214,33 @@ TEST_F(zoomed, primitivesatzoomthreedrawthezoomoneframe) {
   }
   ASSERT_EQ(frames[0].size(), static_cast<size_t>(winw) * winh * 3);
   EXPECT_TRUE(frames[0] == frames[1]) << "the frame at zoom 3 is not the zoom-1 frame";
+}
+
+// Every figure and glyph drawn at zoom 3 and at zoom 6 (where the zoomed sheets need more than
+// one column of squares) gives the zoom-1 frame: each figure over another, so that the shapes
+// show, then a line of text.
+TEST_F(zoomed, everyfigureatzoomsixisthezoomonefigure) {
+  std::vector<uint8_t> frames[3];
+  for (const int n : {1, 3, 6}) {
+    SCOPED_TRACE("zoom " + std::to_string(n));
+    setzoom(n);
+    ASSERT_NE(flowtest::openlikestart(), 0u);
+    ASSERT_EQ(xzoom(), n);
+    clear();
+    for (int f = 0; f < 384; f++) {
+      const int x = 24 * (f % 26), y = 24 * (f / 26);
+      puttile(x, y, (f + 191) % 384);
+      puttile(x, y, f);
+    }
+    drawstring("THE QUICK FOX 0123456789", 8, 460, 200);
+    frames[n == 1 ? 0 : n / 3] = framergb();
+    closex();
+  }
+  ASSERT_EQ(frames[0].size(), static_cast<size_t>(winw) * winh * 3);
+  EXPECT_NE(std::count(frames[0].begin(), frames[0].end(), 0), static_cast<long>(frames[0].size()))
+      << "nothing was drawn";
+  EXPECT_TRUE(frames[1] == frames[0]) << "the frame at zoom 3 is not the zoom-1 frame";
+  EXPECT_TRUE(frames[2] == frames[0]) << "the frame at zoom 6 is not the zoom-1 frame";
 }
 
 // ---- the real program ------------------------------------------------------------------

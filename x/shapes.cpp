@@ -133,15 +133,14 @@ void figurebox(int figure, int& x, int& y, int& w, int& h) {
 bool putshape(Drawable dst, int x, int y, int figure) {
   if (!fixes || plaindraw || !known[figure]) return false;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
-  const unsigned side = static_cast<unsigned>(24 * zoom);
   // nothing to draw, or every pixel: then no shape is needed
   if (empty(figure)) return true;
   if (opaque(figure)) {
-    XCopyArea(dp, artwork, dst, copygc, zoom * sx, zoom * sy, side, side, zoom * x, zoom * y);
+    fromsheet(artwork, dst, copygc, sx, sy, 24, 24, x, y);
     return true;
   }
   if (!regions[figure]) return false;
   XFixesSetGCClipRegion(dp, shapegc, zoom * x, zoom * y, regions[figure]);
-  XCopyArea(dp, artwork, dst, shapegc, zoom * sx, zoom * sy, side, side, zoom * x, zoom * y);
+  fromsheet(artwork, dst, shapegc, sx, sy, 24, 24, x, y);
   return true;
 }

@@ -340,13 +340,6 @@ void putfigure(int set, int fig, int sheetfig) {
   XPutImage(dp, artmask1, copygc, myimage, 0, 0, dx, dy, 24, 24);
 }
 
-// the zoomed sheets take the w x h rectangle at x, y of the sheets at 640x480 scale
-void zoomsheets(int x, int y, int w, int h) {
-  if (zoom == 1) return;
-  rescaled(artwork1, 1, artwork, zoom, x, y, w, h, x, y);
-  rescaled(artmask1, 1, artmask, zoom, x, y, w, h, x, y);
-}
-
 }  // namespace
 
 void gfxfetch(int set, int fig, int sheetfig) {

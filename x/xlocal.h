@@ -60,6 +60,14 @@ void towindow(int x, int y, int w, int h);
 // nothing without the extension (every surface is then at zoom 1).
 void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
               int dy);
+// The zoomed sheets (sheet.cpp) keep the squares of the 640x480-scale sheets in tall columns:
+// their size at zoom n, the place at the zoom of the point sx, sy of the 640x480-scale sheets, the
+// squares meeting the w x h rectangle at x, y scaled anew from them, and a plain copy of a w x h
+// piece inside one square to dx, dy of dst (640x480 pixels), at the zoom of the surfaces.
+void zoomedsheetsize(int n, int& w, int& h);
+void sheetspot(int sx, int sy, int& zx, int& zy);
+void zoomsheets(int x, int y, int w, int h);
+void fromsheet(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy);
 // openx, after the window exists and before it is mapped: the zoom asked, the window's size
 // and hints, and full screen when asked
 void zoomopen();

@@ -121,10 +121,11 @@ void resurface(int n) {
   artwork = artwork1;
   artmask = artmask1;
   if (n > 1) {
-    artwork = surface(sheetw * n, sheeth * n);
-    artmask = surface(sheetw * n, sheeth * n);
-    rescaled(artwork1, 1, artwork, n, 0, 0, sheetw, sheeth, 0, 0);
-    rescaled(artmask1, 1, artmask, n, 0, 0, sheetw, sheeth, 0, 0);
+    int w, h;
+    zoomedsheetsize(n, w, h);
+    artwork = surface(w, h);
+    artmask = surface(w, h);
+    zoomsheets(0, 0, sheetw, sheeth);
   }
   makeshapes();
   if (n > 1 && !flat) flat = surface(winw, winh);
@@ -269,8 +270,10 @@ void zoomsurfaces() {
   const int n = zoom;
   artwork1 = surface(sheetw, sheeth);
   artmask1 = surface(sheetw, sheeth);
-  artwork = n > 1 ? surface(sheetw * n, sheeth * n) : artwork1;
-  artmask = n > 1 ? surface(sheetw * n, sheeth * n) : artmask1;
+  int w, h;
+  zoomedsheetsize(n, w, h);
+  artwork = n > 1 ? surface(w, h) : artwork1;
+  artmask = n > 1 ? surface(w, h) : artmask1;
   bgframe = surface(winw * n, winh * n);
   backdrop = surface(winw * n, winh * n);
   storeage = surface(24 * n, 24 * storeslots * n);
