@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -218,14 +219,22 @@ TEST_F(zoomed, primitivesatzoomthreedrawthezoomoneframe) {
 
 // Every figure and glyph drawn at zoom 3 and at zoom 6 (where the zoomed sheets need more than
 // one column of squares) gives the zoom-1 frame: each figure over another, so that the shapes
-// show, then a line of text.
+// show, then a line of text and the font's glyphs; at zoom 6 also in the mask and colour passes
+// of a server without XFIXES.
 TEST_F(zoomed, everyfigureatzoomsixisthezoomonefigure) {
-  std::vector<uint8_t> frames[3];
-  for (const int n : {1, 3, 6}) {
-    SCOPED_TRACE("zoom " + std::to_string(n));
+  struct pass {
+    int zoom;
+    bool twopasses;  // as without XFIXES: the figures' mask and colour passes
+  };
+  const std::array<pass, 4> passes = {{{1, false}, {3, false}, {6, false}, {6, true}}};
+  std::array<std::vector<uint8_t>, 4> frames;
+  for (size_t k = 0; k < passes.size(); k++) {
+    const int n = passes[k].zoom;
+    SCOPED_TRACE("zoom " + std::to_string(n) + (passes[k].twopasses ? " in two passes" : ""));
     setzoom(n);
     ASSERT_NE(flowtest::openlikestart(), 0u);
     ASSERT_EQ(xzoom(), n);
+    if (passes[k].twopasses) xnofixes();
     clear();
     for (int f = 0; f < 384; f++) {
       const int x = 24 * (f % 26), y = 24 * (f / 26);
@@ -233,14 +242,16 @@ TEST_F(zoomed, everyfigureatzoomsixisthezoomonefigure) {
       puttile(x, y, f);
     }
     drawstring("THE QUICK FOX 0123456789", 8, 460, 200);
-    frames[n == 1 ? 0 : n / 3] = framergb();
+    const char* glyphs = "THE FONT'S GLYPHS 0123456789 ?!.:-";
+    for (int i = 0; glyphs[i]; i++) writechar(320 + 8 * i, 440, glyphs[i]);
+    frames[k] = framergb();
     closex();
   }
   ASSERT_EQ(frames[0].size(), static_cast<size_t>(winw) * winh * 3);
   EXPECT_NE(std::count(frames[0].begin(), frames[0].end(), 0), static_cast<long>(frames[0].size()))
       << "nothing was drawn";
-  EXPECT_TRUE(frames[1] == frames[0]) << "the frame at zoom 3 is not the zoom-1 frame";
-  EXPECT_TRUE(frames[2] == frames[0]) << "the frame at zoom 6 is not the zoom-1 frame";
+  for (size_t k = 1; k < passes.size(); k++)
+    EXPECT_TRUE(frames[k] == frames[0]) << "the frame of pass " << k << " is not the zoom-1 frame";
 }
 
 // ---- the real program ------------------------------------------------------------------

@@ -37,8 +37,8 @@ void tileinto(Drawable dst, int x, int y, int figure) {
   if (putshape(dst, x, y, figure)) return;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
   // mask first (keeps the frame under transparent pixels), then the colours into the hole
-  copyzoomed(artmask, dst, andgc, sx, sy, 24, 24, x, y);
-  copyzoomed(artwork, dst, orgc, sx, sy, 24, 24, x, y);
+  fromsheet(artmask, dst, andgc, sx, sy, 24, 24, x, y);
+  fromsheet(artwork, dst, orgc, sx, sy, 24, 24, x, y);
 }
 
 // after a scaled write into the frame where no figure lies (the frame's pixels there are the
@@ -218,5 +218,5 @@ void writechar(int x, int y, int c) {
   const int g = c >= 0 && c < 128 ? fmap[c] : unknownglyph;
   touch(x, y, 8, 12, true);
   for (const Drawable d : layers())
-    copyzoomed(artwork, d, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
+    fromsheet(artwork, d, copygc, 216 + 8 * (g % 9), 120 + 12 * (g / 9), 8, 12, x, y);
 }

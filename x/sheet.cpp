@@ -8,10 +8,10 @@ namespace {
 constexpr int cells = (sheetw / 24) * (sheeth / 24);
 constexpr int maxside = 32767;  // a pixmap's largest side
 
-// squares one column holds at zoom n
+// squares a column holds at zoom n: the columns a pixmap's side allows, filled evenly
 int percolumn(int n) {
-  const int k = maxside / (24 * n);
-  return k < cells ? k : cells;
+  const int most = maxside / (24 * n), columns = (cells + most - 1) / most;
+  return (cells + columns - 1) / columns;
 }
 
 }  // namespace
