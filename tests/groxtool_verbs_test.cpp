@@ -336,6 +336,29 @@ TEST(GroxtoolVerbs, RenderDrawsTheLevelsTiles) {
 
 // An import while another program holds the library's lock gives up after its wait (5 s), says
 // why and leaves the library as it was; once the lock is free the same import goes in.
+// render takes the player's own picture set from ~/.groxer, as the game does, but only from a
+// directory of the player's alone: one that others may write is refused with the reason.
+TEST(GroxtoolVerbs, RenderReadsTheOwnPicturesOnlyFromTheOwnDirectory) {
+  const std::string home = maketempdir(), dir = home + "/.groxer", out = home + "/level.png";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_TRUE(writefile(dir + "/redbrick.lbm", "not a picture", 0600));
+  const std::string cmd = "env GROXER_LIB='" GROXER_BUILD_LIB "' HOME='" + home + "' '" + tool + "' render 1 '" +
+                          out + "' --levels '" + library + "'";
+  const result own = runshell(cmd, home);
+  EXPECT_NE(own.status, 0);
+  EXPECT_NE(own.err.find(dir + "/redbrick.lbm"), std::string::npos) << own.err;
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  const result open = runshell(cmd, home);
+  EXPECT_NE(open.status, 0);
+  EXPECT_NE(open.err.find("writable by others"), std::string::npos) << open.err;
+  EXPECT_EQ(open.err.find("redbrick.lbm"), std::string::npos) << open.err;
+  // without a local copy the library's pictures paint it
+  ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  ASSERT_EQ(unlink((dir + "/redbrick.lbm").c_str()), 0);
+  EXPECT_EQ(runshell(cmd, home).status, 0);
+  EXPECT_GE(readpng(out).w, 576);
+}
+
 TEST(GroxtoolVerbs, ImportWaitsForTheLockThenGivesUp) {
   const std::string lib = copylibrary();
   const std::string before = readfile(lib);

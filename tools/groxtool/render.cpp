@@ -18,10 +18,15 @@ namespace {
 
 constexpr std::array<const char*, 4> setfiles = {"redbrick.lbm", "regularguy.lbm", "badguy.lbm", "spiralthing.lbm"};
 
-// the picture set's file: the user's own copy first, as the game reads it, then the library
-std::string findpicture(int set) {
+// the picture set's file: the user's own copy first, as the game reads it, then the library;
+// like the game, a local directory that another user could have filled is not read (why says so)
+std::string findpicture(int set, const char*& why) {
   std::vector<std::string> dirs;
-  if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(std::string(home) + "/.groxer");
+  why = nullptr;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    dirs.push_back(std::string(home) + "/.groxer");
+    if ((why = untrusted(dirs.back().c_str()))) return "";
+  }
   findlib();
   dirs.push_back(libname.data());
   for (const std::string& d : dirs) {
@@ -71,7 +76,12 @@ bool writepng(const char* path, const canvas& c, bool alpha) {
 }
 
 bool loadset(const char* verbname, int set, const char* given) {
-  const std::string path = given ? std::string(given) : findpicture(set);
+  const char* why = nullptr;
+  const std::string path = given ? std::string(given) : findpicture(set, why);
+  if (why) {
+    std::fprintf(stderr, "groxtool %s: %s\n", verbname, why);
+    return false;
+  }
   if (path.empty()) {
     std::fprintf(stderr, "groxtool %s: no picture %s found; name one with --pictures FILE\n", verbname, setfiles[set]);
     return false;
