@@ -1,6 +1,8 @@
 // The zoomed figure sheets hold each square of the 640x480-scale sheets in tall columns, so that
 // a figure's rows lie together in the server's memory: a copy from them then reads a few pages
-// in a row instead of one page a row, which is most of what a figure costs at zoom 3 and above.
+// in a row instead of one page a row.
+#include <array>
+
 #include "x/xlocal.h"
 
 namespace {
@@ -35,13 +37,16 @@ void sheetspot(int sx, int sy, int& zx, int& zy) {
 
 void zoomsheets(int x, int y, int w, int h) {
   if (zoom == 1) return;
+  std::array<piece, cells> squares;
+  int n = 0;
   for (int cy = y / 24 * 24; cy < y + h && cy < sheeth; cy += 24)
     for (int cx = x / 24 * 24; cx < x + w && cx < sheetw; cx += 24) {
       int zx, zy;
       sheetspot(cx, cy, zx, zy);
-      rescaled(artwork1, 1, artwork, zoom, cx, cy, 24, 24, zx / zoom, zy / zoom);
-      rescaled(artmask1, 1, artmask, zoom, cx, cy, 24, 24, zx / zoom, zy / zoom);
+      squares[n++] = piece{cx, cy, 24, 24, zx / zoom, zy / zoom};
     }
+  rescaledpieces(artwork1, 1, artwork, zoom, squares.data(), n);
+  rescaledpieces(artmask1, 1, artmask, zoom, squares.data(), n);
 }
 
 void fromsheet(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy) {

@@ -60,6 +60,11 @@ void towindow(int x, int y, int w, int h);
 // nothing without the extension (every surface is then at zoom 1).
 void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
               int dy);
+// the same for many rectangles of one pair of surfaces, in one set-up
+struct piece {
+  int x, y, w, h, dx, dy;
+};
+void rescaledpieces(Drawable src, int from, Drawable dst, int to, const piece* pieces, int n);
 // The zoomed sheets (sheet.cpp) keep the squares of the 640x480-scale sheets in tall columns:
 // their size at zoom n, the place at the zoom of the point sx, sy of the 640x480-scale sheets, the
 // squares meeting the w x h rectangle at x, y scaled anew from them, and a plain copy of a w x h

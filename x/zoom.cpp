@@ -281,9 +281,8 @@ void zoomsurfaces() {
   keepreset();
 }
 
-void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
-              int dy) {
-  if (!format || w <= 0 || h <= 0) return;
+void rescaledpieces(Drawable src, int from, Drawable dst, int to, const piece* pieces, int n) {
+  if (!format || n <= 0) return;
   const Picture s = XRenderCreatePicture(dp, src, format, 0, nullptr);
   const Picture d = XRenderCreatePicture(dp, dst, format, 0, nullptr);
   // destination pixel (u, v) samples the source at (u * from / to, v * from / to): with
@@ -294,10 +293,20 @@ void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w,
   XRenderSetPictureTransform(dp, s, &t);
   XRenderSetPictureFilter(dp, s, const_cast<char*>(FilterNearest), nullptr, 0);
   // the source's coordinates are in the destination's scale: the transform divides them back
-  XRenderComposite(dp, PictOpSrc, s, None, d, to * x, to * y, 0, 0, to * dx, to * dy,
-                   static_cast<unsigned>(to * w), static_cast<unsigned>(to * h));
+  for (int i = 0; i < n; i++) {
+    const piece& p = pieces[i];
+    if (p.w <= 0 || p.h <= 0) continue;
+    XRenderComposite(dp, PictOpSrc, s, None, d, to * p.x, to * p.y, 0, 0, to * p.dx, to * p.dy,
+                     static_cast<unsigned>(to * p.w), static_cast<unsigned>(to * p.h));
+  }
   XRenderFreePicture(dp, s);
   XRenderFreePicture(dp, d);
+}
+
+void rescaled(Drawable src, int from, Drawable dst, int to, int x, int y, int w, int h, int dx,
+              int dy) {
+  const piece p{x, y, w, h, dx, dy};
+  rescaledpieces(src, from, dst, to, &p, 1);
 }
 
 void zoomclose() {
