@@ -190,8 +190,7 @@ void putback(int x, int y, int slot) {
   }
   // the slot's pixels go to the frame and to the backdrop alike
   towrite(x, y, 24, 24, true);
-  copyzoomed(storeage, bgframe, copygc, 0, 24 * slot, 24, 24, x, y);
-  copyzoomed(storeage, backdrop, copygc, 0, 24 * slot, 24, 24, x, y);
+  for (const Drawable d : layers()) copyzoomed(storeage, d, copygc, 0, 24 * slot, 24, 24, x, y);
   s.x = x;
   s.y = y;
 }

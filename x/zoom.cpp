@@ -97,6 +97,18 @@ Pixmap surface(int w, int h) {
   return p;
 }
 
+// the figure sheets used at zoom n, cleared: the 640x480-scale ones at zoom 1, else new ones
+// as large as the zoomed sheets' columns need
+void sheetsat(int n) {
+  artwork = artwork1;
+  artmask = artmask1;
+  if (n == 1) return;
+  int w, h;
+  zoomedsheetsize(n, w, h);
+  artwork = surface(w, h);
+  artmask = surface(w, h);
+}
+
 // The surfaces at zoom n: the frame and the save-under slots take what they held at the
 // old zoom, the figure sheets are scaled anew from their 640x480-scale originals.
 void resurface(int n) {
@@ -118,15 +130,8 @@ void resurface(int n) {
   storeage = store;
   if (artwork != artwork1) XFreePixmap(dp, artwork);
   if (artmask != artmask1) XFreePixmap(dp, artmask);
-  artwork = artwork1;
-  artmask = artmask1;
-  if (n > 1) {
-    int w, h;
-    zoomedsheetsize(n, w, h);
-    artwork = surface(w, h);
-    artmask = surface(w, h);
-    zoomsheets(0, 0, sheetw, sheeth);
-  }
+  sheetsat(n);
+  zoomsheets(0, 0, sheetw, sheeth);
   makeshapes();
   if (n > 1 && !flat) flat = surface(winw, winh);
   if (n == 1 && flat) {
@@ -270,10 +275,7 @@ void zoomsurfaces() {
   const int n = zoom;
   artwork1 = surface(sheetw, sheeth);
   artmask1 = surface(sheetw, sheeth);
-  int w, h;
-  zoomedsheetsize(n, w, h);
-  artwork = n > 1 ? surface(w, h) : artwork1;
-  artmask = n > 1 ? surface(w, h) : artmask1;
+  sheetsat(n);
   bgframe = surface(winw * n, winh * n);
   backdrop = surface(winw * n, winh * n);
   storeage = surface(24 * n, 24 * storeslots * n);
