@@ -117,19 +117,15 @@ for r in $(seq "$rounds"); do side "$r" w1 full --zoom 1 -- --fullscreen; done
 
 # figure NAME LABEL: the field over the rounds; ratio A B LABEL: A's over B's, round by round
 figure() { for r in $(seq "$rounds"); do field "$1.$r" "$2"; done | mmm; }
-ratio() {
+# each round's ratio, a line a round ("-" where B has none)
+perround() {
   for r in $(seq "$rounds"); do
-    awk -v a="$(field "$1.$r" "$3")" -v b="$(field "$2.$r" "$3")" 'BEGIN { if (b > 0) print a / b }'
-  done | mmm
+    awk -v a="$(field "$1.$r" "$3")" -v b="$(field "$2.$r" "$3")" 'BEGIN { if (b > 0) print a / b; else print "-" }'
+  done
 }
+ratio() { perround "$@" | grep -v '^-$' | mmm; }
 # the same over crossed pairs of rounds: the geometric mean of a round and the next
-crossed() {
-  for r in $(seq 1 2 "$rounds"); do
-    awk -v a="$(field "$1.$r" "$3")" -v b="$(field "$2.$r" "$3")" \
-      -v c="$(field "$1.$((r + 1))" "$3")" -v d="$(field "$2.$((r + 1))" "$3")" \
-      'BEGIN { if (b > 0 && d > 0 && a > 0 && c > 0) print sqrt(a / b * c / d) }'
-  done | mmm
-}
+crossed() { perround "$@" | paste - - | awk '$1 != "-" && $2 != "-" { print sqrt($1 * $2) }' | mmm; }
 floorfig() { for r in $(seq "$rounds"); do awk '{ print $2 }' "$work/$1.$r.txt"; done | mmm; }
 above() {
   for r in $(seq "$rounds"); do

@@ -334,8 +334,6 @@ TEST(GroxtoolVerbs, RenderDrawsTheLevelsTiles) {
   EXPECT_EQ(run("render 1 --levels '" + library + "'").status, 2);
 }
 
-// An import while another program holds the library's lock gives up after its wait (5 s), says
-// why and leaves the library as it was; once the lock is free the same import goes in.
 // render takes the player's own picture set from ~/.groxer, as the game does, but only from a
 // directory of the player's alone: one that others may write is refused with the reason.
 TEST(GroxtoolVerbs, RenderReadsTheOwnPicturesOnlyFromTheOwnDirectory) {
@@ -359,6 +357,8 @@ TEST(GroxtoolVerbs, RenderReadsTheOwnPicturesOnlyFromTheOwnDirectory) {
   EXPECT_GE(readpng(out).w, 576);
 }
 
+// An import while another program holds the library's lock gives up after its wait (5 s), says
+// why and leaves the library as it was; once the lock is free the same import goes in.
 TEST(GroxtoolVerbs, ImportWaitsForTheLockThenGivesUp) {
   const std::string lib = copylibrary();
   const std::string before = readfile(lib);
