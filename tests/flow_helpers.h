@@ -356,10 +356,7 @@ inline std::vector<uint8_t> tostill(gamerun& g, unsigned keysym) {
 
 // Presses two keys so that both go down within one scan of the program.
 inline void together(unsigned a, unsigned b) {
-  xkey(a, 1);
-  xkey(b, 1);
-  xkey(a, 0);
-  xkey(b, 0);
+  xchord(a, b);
   xsettle();
 }
 

@@ -126,6 +126,9 @@ void resetrules();
 void xkey(unsigned keysym, int down);  // one press (down 1) or release (0); maps a spare
                                        // keycode for keysyms the keymap lacks
 void xtap(unsigned keysym);            // press and release
+// Two presses, then the two releases, sent to the server in one write: a program that reads
+// its events once a frame gets both presses in one read, even when it runs late.
+void xchord(unsigned a, unsigned b);
 void xpointer(unsigned long win, int x, int y);  // pointer to window coordinates (may be outside)
 void xbutton(int button, int down);    // pointer button 1..5
 void xfocus(unsigned long win);        // gives the keyboard focus to win (0: to no window)

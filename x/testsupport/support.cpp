@@ -287,6 +287,17 @@ void xtap(unsigned keysym) {
   xkey(keysym, 0);
 }
 
+void xchord(unsigned a, unsigned b) {
+  Display* d = tdisplay();
+  // the keycodes first: binding a spare one takes a round trip of its own
+  const KeyCode ka = keycodefor(a), kb = keycodefor(b);
+  XTestFakeKeyEvent(d, ka, True, CurrentTime);
+  XTestFakeKeyEvent(d, kb, True, CurrentTime);
+  XTestFakeKeyEvent(d, ka, False, CurrentTime);
+  XTestFakeKeyEvent(d, kb, False, CurrentTime);
+  XFlush(d);
+}
+
 void xpointer(unsigned long win, int x, int y) {
   Display* d = tdisplay();
   int rx = x, ry = y;
