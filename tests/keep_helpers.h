@@ -93,8 +93,9 @@ inline seen demo(bool plain, int frames) {
 // hidden and its entry taken again at the same place with the same figure, and a new one
 // appearing over a standing one, which then walks away; and a frame that stores without drawing.
 // Also a tile and a box over parts of sprites' squares outside their figures, text and a square
-// over sprites, a slot stored over a standing figure, and a slot put back elsewhere than it was
-// stored.
+// over sprites, a slot stored over a standing figure, a slot put back elsewhere than it was
+// stored, the window's pixels lost and copied whole again, a copy of part of a figure's square,
+// and the restore of a figure drawn over another one.
 inline seen scripted(bool plain) {
   std::array<sprite*, 5> sp{};
   std::array<uint8_t, 576> square;
@@ -167,6 +168,28 @@ inline seen scripted(bool plain) {
       restore(437, 131, 19);
       mark(420, 120);
       mark(437, 131);
+    }
+    if (f == 27) {  // the window loses its pixels; the whole copy an exposure asks repairs them
+      xexpose(win);
+      copyup();
+    }
+    if (f == 53) {
+      // two figures of slots of their own, the second over the first; then a copy of part of
+      // a third figure's square only, which the window shows as cut
+      store(100, 300, 16);
+      store(110, 305, 17);
+      putsprite(100, 300, 96 + 24, 16);
+      putsprite(110, 305, 96 + 26, 17);
+      store(300, 300, 18);
+      putsprite(300, 300, 96 + 28, 18);
+      copyframe();
+      copyupxysize(100, 300, 40, 40);
+      copyupxysize(300, 300, 12, 24);
+    }
+    if (f == 54) {  // the second one's restore alone: it takes the first one's part in its square
+      restore(110, 305, 17);
+      mark(110, 305);
+      copyframe();
     }
     if (f == 30) {
       drawfillrect(sp[2]->x + 4, sp[2]->y + 4, 8, 5);  // over a standing sprite, after the copy

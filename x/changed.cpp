@@ -136,6 +136,7 @@ void taken(const rect& r) {
 }
 
 void copyout(const rect& r) {
+  windowcopied(r.x, r.y, r.w, r.h);
   XCopyArea(dp, bgframe, wi, copygc, zoom * r.x, zoom * r.y, static_cast<unsigned>(zoom * r.w),
             static_cast<unsigned>(zoom * r.h), zoomx0 + zoom * r.x, zoomy0 + zoom * r.y);
 }
@@ -147,6 +148,7 @@ void changedreset() {
   figures.fill(rect{});
   nchanged = 0;
   allchanged = true;
+  onwindowreset();
 }
 
 void towrite(int x, int y, int w, int h, bool opaque) {
@@ -166,6 +168,14 @@ void figurewrite(int x, int y, int w, int h, int slot) {
   figures[slot] = around(figures[slot], r);
 }
 
+void laidfigure(int x, int y, int w, int h, int slot, bool show) {
+  const rect r{x, y, w, h};
+  if (show) note(r);
+  figures[slot] = around(figures[slot], r);
+}
+
+bool slotclear(int slot) { return blank(figures[slot]); }
+
 void savefrom(int x, int y, int slot) {
   saves[slot] = saving{x, y, true, false};
   // a figure in the square, or the plain drawing: the frame's pixels now
@@ -175,8 +185,21 @@ void savefrom(int x, int y, int slot) {
 void putback(int x, int y, int slot) {
   saving& s = saves[slot];
   const rect to = squareat(x, y);
+  // the other slots' figures on the window alone that lie under the square were put before
+  bakemeeting(x, y, 24, 24, slot);
   if (!s.stored) s = saving{x, y, true, true};  // never stored: the slot as it is
   if (!s.own && (plaindraw || s.x != x || s.y != y)) take(slot, false);
+  rect win;
+  if (windowbox(slot, win.x, win.y, win.w, win.h)) {
+    // its figure never reached the frame: with no other figure in the square the frame is as
+    // the restore would leave it, and only the window has to take the box back
+    if (!s.own && within(win, to) && !onfigure(to)) {
+      forgetwindow(slot);
+      note(win);
+      return;
+    }
+    bakewindow(slot);
+  }
   if (!s.own) {
     // the frame differs from the backdrop only where figures lie
     rect r;

@@ -66,6 +66,7 @@ void puttile(int x, int y, int figure) {
 void spritefigure(int x, int y, int figure, int slot) {
   int bx, by, bw, bh;
   if (!dp || figure < 0 || figure > 383 || !figurebounds(figure, bx, by, bw, bh)) return;
+  if (windowfigure(x, y, figure, x + bx, y + by, bw, bh, slot)) return;
   touchfigure(x + bx, y + by, bw, bh, slot);
   tileinto(bgframe, x, y, figure);
 }
@@ -187,7 +188,8 @@ void drawstring(const char* text, int x, int y, int colour) {
 
 int readframe(uint8_t* rgb) {
   if (!dp) return 0;
-  peek(0, 0, winw, winh);
+  // the figures on the window alone join the picture below without going into the frame
+  flushmeeting(0, 0, winw, winh);
   // at a zoom the frame is read at 640x480 scale, one pixel of each square
   if (zoom > 1) rescaled(bgframe, zoom, flat, 1, 0, 0, winw, winh, 0, 0);
   XImage* im = XGetImage(dp, zoom > 1 ? flat : bgframe, 0, 0, winw, winh, AllPlanes, ZPixmap);
@@ -196,6 +198,7 @@ int readframe(uint8_t* rgb) {
   for (int y = 0; y < winh; y++)
     for (int x = 0; x < winw; x++) pixels[static_cast<size_t>(y) * winw + x] = XGetPixel(im, x, y);
   XDestroyImage(im);
+  windowfigurepixels(pixels.data());
   // the colormap in force on the window tells what the pixel values look like
   pixeltorgb(pixels.data(), winw * winh, mycolormap ? mycolormap : cmap, rgb);
   return 1;

@@ -84,9 +84,16 @@ void keepreset() {
   mirrors.fill(mirror{});
 }
 
-void peek(int x, int y, int w, int h) {
+void flushmeeting(int x, int y, int w, int h) {
   if (npending && pendingmeets(x, y, w, h)) flushpending();
 }
+
+void peek(int x, int y, int w, int h) {
+  flushmeeting(x, y, w, h);
+  bakemeeting(x, y, w, h);
+}
+
+void reach(int x, int y, int w, int h) { reached(x, y, w, h); }
 
 void touch(int x, int y, int w, int h, bool opaque) {
   peek(x, y, w, h);

@@ -130,6 +130,26 @@ void figurebox(int figure, int& x, int& y, int& w, int& h) {
   h = bottom - top;
 }
 
+bool shapeready(int figure) {
+  return fixes && !plaindraw && figure >= 0 && figure < figures && known[figure] &&
+         (empty(figure) || opaque(figure) || regions[figure]);
+}
+
+uint32_t shapebits(int figure, int y) {
+  return figure >= 0 && figure < figures && y >= 0 && y < 24 ? shaperows[figure][y] : 0;
+}
+
+void shapetowindow(int x, int y, int figure) {
+  if (!shapeready(figure) || empty(figure)) return;
+  int zx, zy;
+  sheetspot(24 * (figure % 12), 24 * (figure / 12), zx, zy);
+  const int wx = zoomx0 + zoom * x, wy = zoomy0 + zoom * y;
+  const bool whole = opaque(figure);
+  if (!whole) XFixesSetGCClipRegion(dp, shapegc, wx, wy, regions[figure]);
+  XCopyArea(dp, artwork, wi, whole ? copygc : shapegc, zx, zy, static_cast<unsigned>(24 * zoom),
+            static_cast<unsigned>(24 * zoom), wx, wy);
+}
+
 bool putshape(Drawable dst, int x, int y, int figure) {
   if (!fixes || plaindraw || !known[figure]) return false;
   const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);

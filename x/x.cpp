@@ -318,6 +318,8 @@ namespace {
 
 // one figure and its mask into the sheets at 640x480 scale
 void putfigure(int set, int fig, int sheetfig) {
+  // a figure on the window alone goes into the frame as it was, before its picture changes
+  bakeall();
   smallstale = 1;
   const gfxset& g = gfxsets[set];
   const int sx = 24 * (fig % 12), sy = 24 * (fig / 12);

@@ -125,6 +125,35 @@ std::array<Drawable, 2> layers();
 void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy);
 // store's shortcut: slot was last put back at x, y and nothing has reached the square since
 bool mirrored(int x, int y, int slot);
+// Sprites' figures on the window alone (onwindow.cpp): put there when nothing else lies in their
+// box, taken into the frame (baked) before anything reads or writes the frame where they lie.
+void onwindowreset();             // changedreset: none
+// the figure at x, y with its box bx, by, bw, bh goes to the window alone; false when it must go
+// into the frame as before (the plain drawing, no shape, a slot with a figure on the frame)
+bool windowfigure(int x, int y, int figure, int bx, int by, int bw, int bh, int slot);
+void bakewindow(int slot);        // the slot's figure into the frame now
+void bakemeeting(int x, int y, int w, int h, int except = -1);  // every one meeting the rectangle
+void bakeall();
+bool windowbox(int slot, int& x, int& y, int& w, int& h);  // the slot's box, when it has one
+void forgetwindow(int slot);      // its restore: gone from the frame already, the window to copy
+// towindow's steps: before the copy the ones not yet drawn that the band cuts go to the frame;
+// each copy marks the ones it covers; after it, those and the new ones inside the band are drawn
+void bakestraddling(int x, int y, int w, int h);
+void windowcopied(int x, int y, int w, int h);
+void drawwindowfigures(int x, int y, int w, int h);
+void windowfigurepixels(unsigned long* pixels);  // readframe: the 640x480 frame's pixels take them
+// the frame's figures (changed.cpp): a figure's box laid in the frame (noted as changed when
+// show), and whether the slot has none there
+void laidfigure(int x, int y, int w, int h, int slot, bool show);
+bool slotclear(int slot);
+// keep.cpp: a write into the rectangle reaches the sprites drawn and mirrored there; the
+// restores waiting there are done
+void reach(int x, int y, int w, int h);
+void flushmeeting(int x, int y, int w, int h);
+// shapes.cpp: putshape will draw the figure; the figure on the window at its place; row y of it
+bool shapeready(int figure);
+void shapetowindow(int x, int y, int figure);
+uint32_t shapebits(int figure, int y);
 // Tests set it to draw every figure in two passes and every sprite anew each frame, as the
 // reference the shortcuts must match pixel for pixel.
 extern bool plaindraw;

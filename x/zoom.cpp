@@ -375,8 +375,10 @@ void towindow(int x, int y, int w, int h) {
   if (x + w > winw) w = winw - x;
   if (y + h > winh) h = winh - y;
   if (w <= 0 || h <= 0) return;
-  peek(x, y, w, h);
+  flushmeeting(x, y, w, h);
+  bakestraddling(x, y, w, h);
   // the frame is held at the zoom: plain copies at every zoom, of what changed
   copyparts(x, y, w, h);
+  drawwindowfigures(x, y, w, h);
   shown(x, y, w, h);
 }

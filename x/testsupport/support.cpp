@@ -682,6 +682,9 @@ std::string gamerun::err() const { return readfile(errpath); }
 
 gamerun::~gamerun() { kill(); }
 
-void xplaindraw(bool on) { plaindraw = on; }
+void xplaindraw(bool on) {
+  bakeall();
+  plaindraw = on;
+}
 
 void xnofixes() { shapesclose(); }
