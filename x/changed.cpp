@@ -162,13 +162,7 @@ void towrite(int x, int y, int w, int h, bool opaque) {
 
 bool plainlayer(int x, int y, int w, int h) { return !onfigure(rect{x, y, w, h}); }
 
-void figurewrite(int x, int y, int w, int h, int slot) {
-  const rect r{x, y, w, h};
-  note(r);
-  figures[slot] = around(figures[slot], r);
-}
-
-void laidfigure(int x, int y, int w, int h, int slot, bool show) {
+void figurewrite(int x, int y, int w, int h, int slot, bool show) {
   const rect r{x, y, w, h};
   if (show) note(r);
   figures[slot] = around(figures[slot], r);

@@ -14,8 +14,6 @@ constexpr int unknownglyph = 53;
 
 unsigned long colourof(int colour) { return xcolors[static_cast<uint8_t>(colour)]; }
 
-bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
-
 unsigned scaled(int v) { return static_cast<unsigned>(zoom * v); }
 
 // a rectangle of the frame in 640x480 pixels, filled at the zoom (opaque with copygc)

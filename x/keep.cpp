@@ -42,7 +42,7 @@ bool meetssquare(int x, int y, int w, int h, int sx, int sy) {
   return meets(x, y, w, h, sx, sy, 24, 24);
 }
 
-bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
+}  // namespace
 
 // a write into the rectangle: the sprites drawn there and the save-unders mirrored there go
 void reached(int x, int y, int w, int h) {
@@ -51,6 +51,8 @@ void reached(int x, int y, int w, int h) {
   for (auto& m : mirrors)
     if (m.same && meetssquare(x, y, w, h, m.x, m.y)) m.same = false;
 }
+
+namespace {
 
 // the restores asked, done now in their order (those held too, unless keepheld); each one
 // reaches the squares it covers
@@ -92,8 +94,6 @@ void peek(int x, int y, int w, int h) {
   flushmeeting(x, y, w, h);
   bakemeeting(x, y, w, h);
 }
-
-void reach(int x, int y, int w, int h) { reached(x, y, w, h); }
 
 void touch(int x, int y, int w, int h, bool opaque) {
   peek(x, y, w, h);

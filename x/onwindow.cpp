@@ -15,8 +15,6 @@ struct winfigure {
 };
 std::array<winfigure, storeslots> wins;
 
-bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
-
 bool meets(const winfigure& f, int x, int y, int w, int h) {
   return f.active && f.bx < x + w && x < f.bx + f.bw && f.by < y + h && y < f.by + f.bh;
 }
@@ -36,7 +34,7 @@ void bakewindow(int slot) {
   if (!dp) return;  // the connection is gone, and the frame with it
   // nothing has reached its box since: the frame takes it as it would have when it was put,
   // and the window needs it copied only if it has not drawn it yet
-  laidfigure(f.bx, f.by, f.bw, f.bh, slot, !f.onwindow);
+  figurewrite(f.bx, f.by, f.bw, f.bh, slot, !f.onwindow);
   putshape(bgframe, f.x, f.y, f.figure);
 }
 
@@ -57,7 +55,7 @@ bool windowfigure(int x, int y, int figure, int bx, int by, int bw, int bh, int 
   if (plaindraw || !shapeready(figure) || !slotclear(slot) || bx < 0 || by < 0 ||
       bx + bw > winw || by + bh > winh)
     return false;
-  reach(bx, by, bw, bh);
+  reached(bx, by, bw, bh);
   wins[slot] = winfigure{x, y, figure, bx, by, bw, bh, true, false, false};
   return true;
 }

@@ -139,28 +139,28 @@ uint32_t shapebits(int figure, int y) {
   return figure >= 0 && figure < figures && y >= 0 && y < 24 ? shaperows[figure][y] : 0;
 }
 
-void shapetowindow(int x, int y, int figure) {
-  if (!shapeready(figure) || empty(figure)) return;
+namespace {
+
+// the figure's square through its shape at dx, dy of dst (pixels of dst, at the zoom)
+bool shapeat(Drawable dst, int dx, int dy, int figure) {
+  if (!shapeready(figure)) return false;
+  // nothing to draw, or every pixel: then no shape is needed
+  if (empty(figure)) return true;
   int zx, zy;
   sheetspot(24 * (figure % 12), 24 * (figure / 12), zx, zy);
-  const int wx = zoomx0 + zoom * x, wy = zoomy0 + zoom * y;
   const bool whole = opaque(figure);
-  if (!whole) XFixesSetGCClipRegion(dp, shapegc, wx, wy, regions[figure]);
-  XCopyArea(dp, artwork, wi, whole ? copygc : shapegc, zx, zy, static_cast<unsigned>(24 * zoom),
-            static_cast<unsigned>(24 * zoom), wx, wy);
+  if (!whole) XFixesSetGCClipRegion(dp, shapegc, dx, dy, regions[figure]);
+  XCopyArea(dp, artwork, dst, whole ? copygc : shapegc, zx, zy, static_cast<unsigned>(24 * zoom),
+            static_cast<unsigned>(24 * zoom), dx, dy);
+  return true;
+}
+
+}  // namespace
+
+void shapetowindow(int x, int y, int figure) {
+  shapeat(wi, zoomx0 + zoom * x, zoomy0 + zoom * y, figure);
 }
 
 bool putshape(Drawable dst, int x, int y, int figure) {
-  if (!fixes || plaindraw || !known[figure]) return false;
-  const int sx = 24 * (figure % 12), sy = 24 * (figure / 12);
-  // nothing to draw, or every pixel: then no shape is needed
-  if (empty(figure)) return true;
-  if (opaque(figure)) {
-    fromsheet(artwork, dst, copygc, sx, sy, 24, 24, x, y);
-    return true;
-  }
-  if (!regions[figure]) return false;
-  XFixesSetGCClipRegion(dp, shapegc, zoom * x, zoom * y, regions[figure]);
-  fromsheet(artwork, dst, shapegc, sx, sy, 24, 24, x, y);
-  return true;
+  return shapeat(dst, zoom * x, zoom * y, figure);
 }

@@ -30,6 +30,7 @@ extern Atom wmprotocols, wmdelete;
 
 constexpr int sheetw = 288, sheeth = 768;
 constexpr int storeslots = 20;
+inline bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
 
 // RGB (0..255 each) of an X pixel value of the default visual; cm names the colormap to ask
 // when the visual has no fixed masks.
@@ -113,8 +114,9 @@ void changedreset();              // keepreset: nothing stored, the whole window
 // before a write into the rectangle of the frame and the backdrop: the slots whose squares it
 // meets take them; opaque: every pixel of the rectangle is written
 void towrite(int x, int y, int w, int h, bool opaque);
-// before a sprite's figure is drawn into the rectangle of the frame alone
-void figurewrite(int x, int y, int w, int h, int slot);
+// before a sprite's figure is drawn into the rectangle of the frame alone; show: the window
+// has yet to take it (a figure baked from the window alone has been drawn there already)
+void figurewrite(int x, int y, int w, int h, int slot, bool show = true);
 // no figure lies in the rectangle: the frame's pixels there are the backdrop's
 bool plainlayer(int x, int y, int w, int h);
 void savefrom(int x, int y, int slot);  // store: the slot is to hold its square from now on
@@ -125,8 +127,8 @@ std::array<Drawable, 2> layers();
 void copyzoomed(Drawable src, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy);
 // store's shortcut: slot was last put back at x, y and nothing has reached the square since
 bool mirrored(int x, int y, int slot);
-// Sprites' figures on the window alone (onwindow.cpp): put there when nothing else lies in their
-// box, taken into the frame (baked) before anything reads or writes the frame where they lie.
+// Sprites' figures on the window alone (onwindow.cpp): taken into the frame (baked) before
+// anything reads or writes the frame where they lie, or another figure is put over them.
 void onwindowreset();             // changedreset: none
 // the figure at x, y with its box bx, by, bw, bh goes to the window alone; false when it must go
 // into the frame as before (the plain drawing, no shape, a slot with a figure on the frame)
@@ -142,13 +144,10 @@ void bakestraddling(int x, int y, int w, int h);
 void windowcopied(int x, int y, int w, int h);
 void drawwindowfigures(int x, int y, int w, int h);
 void windowfigurepixels(unsigned long* pixels);  // readframe: the 640x480 frame's pixels take them
-// the frame's figures (changed.cpp): a figure's box laid in the frame (noted as changed when
-// show), and whether the slot has none there
-void laidfigure(int x, int y, int w, int h, int slot, bool show);
-bool slotclear(int slot);
+bool slotclear(int slot);         // changed.cpp: the slot has no figure in the frame
 // keep.cpp: a write into the rectangle reaches the sprites drawn and mirrored there; the
 // restores waiting there are done
-void reach(int x, int y, int w, int h);
+void reached(int x, int y, int w, int h);
 void flushmeeting(int x, int y, int w, int h);
 // shapes.cpp: putshape will draw the figure; the figure on the window at its place; row y of it
 bool shapeready(int figure);
