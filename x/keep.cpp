@@ -34,10 +34,6 @@ struct mirror {
 };
 std::array<mirror, storeslots> mirrors;
 
-bool meets(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
-  return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
-}
-
 bool meetssquare(int x, int y, int w, int h, int sx, int sy) {
   return meets(x, y, w, h, sx, sy, 24, 24);
 }

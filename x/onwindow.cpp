@@ -16,7 +16,7 @@ struct winfigure {
 std::array<winfigure, storeslots> wins;
 
 bool meets(const winfigure& f, int x, int y, int w, int h) {
-  return f.active && f.bx < x + w && x < f.bx + f.bw && f.by < y + h && y < f.by + f.bh;
+  return f.active && ::meets(f.bx, f.by, f.bw, f.bh, x, y, w, h);
 }
 
 bool inside(const winfigure& f, int x, int y, int w, int h) {

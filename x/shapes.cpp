@@ -146,12 +146,10 @@ bool shapeat(Drawable dst, int dx, int dy, int figure) {
   if (!shapeready(figure)) return false;
   // nothing to draw, or every pixel: then no shape is needed
   if (empty(figure)) return true;
-  int zx, zy;
-  sheetspot(24 * (figure % 12), 24 * (figure / 12), zx, zy);
   const bool whole = opaque(figure);
   if (!whole) XFixesSetGCClipRegion(dp, shapegc, dx, dy, regions[figure]);
-  XCopyArea(dp, artwork, dst, whole ? copygc : shapegc, zx, zy, static_cast<unsigned>(24 * zoom),
-            static_cast<unsigned>(24 * zoom), dx, dy);
+  fromsheetat(artwork, dst, whole ? copygc : shapegc, 24 * (figure % 12), 24 * (figure / 12), 24,
+              24, dx, dy);
   return true;
 }
 

@@ -49,9 +49,13 @@ void zoomsheets(int x, int y, int w, int h) {
   rescaledpieces(artmask1, 1, artmask, zoom, squares.data(), n);
 }
 
-void fromsheet(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy) {
+void fromsheetat(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int px, int py) {
   int zx, zy;
   sheetspot(sx, sy, zx, zy);
   XCopyArea(dp, sheet, dst, gc, zx, zy, static_cast<unsigned>(zoom * w),
-            static_cast<unsigned>(zoom * h), zoom * dx, zoom * dy);
+            static_cast<unsigned>(zoom * h), px, py);
+}
+
+void fromsheet(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy) {
+  fromsheetat(sheet, dst, gc, sx, sy, w, h, zoom * dx, zoom * dy);
 }

@@ -31,6 +31,10 @@ extern Atom wmprotocols, wmdelete;
 constexpr int sheetw = 288, sheeth = 768;
 constexpr int storeslots = 20;
 inline bool goodslot(int slot) { return slot >= 0 && slot < storeslots; }
+// the two rectangles share a pixel
+inline bool meets(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+  return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
 
 // RGB (0..255 each) of an X pixel value of the default visual; cm names the colormap to ask
 // when the visual has no fixed masks.
@@ -74,6 +78,8 @@ void zoomedsheetsize(int n, int& w, int& h);
 void sheetspot(int sx, int sy, int& zx, int& zy);
 void zoomsheets(int x, int y, int w, int h);
 void fromsheet(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int dx, int dy);
+// the same copy to px, py in dst's own pixels (the window, with its margins)
+void fromsheetat(Pixmap sheet, Drawable dst, GC gc, int sx, int sy, int w, int h, int px, int py);
 // openx, after the window exists and before it is mapped: the zoom asked, the window's size
 // and hints, and full screen when asked
 void zoomopen();
